@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what building and testing KYPVPN needs on Debian 12 (run as root).
+# Does nothing when everything is already there.
+set -euo pipefail
+packages=(build-essential cmake qt6-base-dev qt6-svg-dev libgl-dev fonts-dejavu-core)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,72 @@
+#pragma once
+#include "NBPeer.h"
+#include <QString>
+#include <functional>
+#include <stdexcept>
+
+// Everything this program knows of the VPN client, and the only code that runs
+// the client's command-line program (netbird / netbird.exe beside our own
+// executable).
+//
+// State is written by the status query on the UI thread (refresh) and on the
+// worker thread (connect/disconnect). A query parses into a local snapshot and
+// publishes it in one step under a lock; readers get a consistent copy.
+namespace NetBirdModule {
+
+// What the last status query that loaded told us. Values at program start:
+// Connected -1, texts empty, counters 0, Peers null.
+struct NBState {
+    qint64 Connected = -1;  // -1 never loaded, 0 not connected, 1 connected
+    QString NB_FQDN;
+    QString NB_IP;
+    QString NB_URL_Manage;
+    QString NB_URL_Signal;
+    QString NB_Version_Daemon;
+    QString NB_Version_CLI;
+    qint64 PEER_Connected = 0;
+    qint64 PEER_Total = 0;
+    PeersPtr Peers;          // null until the first status that loads
+};
+
+// Raised by a client operation called before InitModule located the client.
+class NilObjectException : public std::logic_error {
+public:
+    NilObjectException() : std::logic_error("NetBirdModule: InitModule has not run") {}
+};
+
+// Shows one text to the user (the app passes its MessageBox).
+using MessageBoxFn = std::function<void(const QString &)>;
+
+// Locates the client beside the running executable. When it is missing, shows
+// "ERREUR" / "Application Netbird Introuvable" / full path, one per line,
+// through messageBox, and returns normally.
+void InitModule(const MessageBoxFn &messageBox);
+
+bool NBStatus();   // "status --json"; true when the output loaded as JSON
+bool NBInit(const QString &managementUrl, const QString &adminUrl, const QString &setupKey);
+bool NBStart();    // "up --admin-url URL --management-url URL"
+bool NBStop();     // "down"; true when the exit code is 0
+
+// Readers: each answers a consistent copy taken under the lock.
+NBState State();
+qint64 Connected();
+QString NB_FQDN();
+QString NB_IP();
+QString NB_URL_Manage();
+QString NB_URL_Signal();
+QString NB_Version_Daemon();
+QString NB_Version_CLI();
+qint64 PEER_Connected();
+qint64 PEER_Total();
+PeersPtr Peers();
+QString NBSH_LastMessage();
+QString NetbirdProgram(); // full native path of the client; empty before InitModule
+
+// Puts every item back to its program-start value (tests run many cases in one
+// process).
+void ResetModuleState();
+
+} // namespace NetBirdModule
+
+// Default management and admin server (a build setting).
+QString NB_URL_Default();
