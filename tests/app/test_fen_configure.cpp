@@ -1,0 +1,310 @@
+#include "EndOfLine.h"
+#include "FEN_Configure.h"
+#include "FakeClient.h"
+#include "MessageBox.h"
+#include "NetBirdModule.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+Q_DECLARE_METATYPE(FakeClient::Reply)
+
+class TestFenConfigure : public QObject {
+    Q_OBJECT
+
+    FakeClient *m_fake = nullptr;
+    QStringList m_boxes;           // texts of the message boxes shown
+    QList<QPointer<FEN_Configure>> m_opened;
+
+    FEN_Configure *openDialog()
+    {
+        FEN_Configure *d = FEN_Configure::Instance();
+        m_opened << d;
+        d->show();
+        d->activateWindow();
+        if (!QTest::qWaitForWindowActive(d))
+            qWarning("dialog not active");
+        return d;
+    }
+
+    QStringList enrolment(const QString &key) const
+    {
+        return {"up", "--management-url", NB_URL_Default(), "--admin-url", NB_URL_Default(), "-k", key};
+    }
+
+    static FakeClient::Reply reply(const QByteArray &out, const QByteArray &err, int exitCode)
+    {
+        FakeClient::Reply r;
+        r.out = out;
+        r.err = err;
+        r.exitCode = exitCode;
+        return r;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_fake = new FakeClient;
+        NetBirdModule::InitModule([this](const QString &text) { m_boxes << text; });
+        QVERIFY(m_boxes.isEmpty()); // the client was found
+        SetMessageBoxHandler([this](const QString &text) { m_boxes << text; });
+    }
+
+    void init()
+    {
+        m_boxes.clear();
+        m_fake->clearCalls();
+        m_fake->clearScript();
+    }
+
+    void cleanup()
+    {
+        for (const auto &d : std::as_const(m_opened))
+            delete d.data();
+        m_opened.clear();
+    }
+
+    void cleanupTestCase()
+    {
+        SetMessageBoxHandler({});
+        delete m_fake;
+    }
+
+    void settings()
+    {
+        FEN_Configure *d = openDialog();
+        QCOMPARE(d->windowTitle(), QString("KYPVPN - Configuration"));
+        QCOMPARE(d->size(), QSize(362, 92));
+        QCOMPARE(d->minimumSize(), QSize(64, 64));
+        QCOMPARE(d->maximumSize(), QSize(32000, 32000));
+        const Qt::WindowFlags f = d->windowFlags();
+        QVERIFY(f.testFlag(Qt::WindowTitleHint));
+        QVERIFY(f.testFlag(Qt::CustomizeWindowHint));
+        QVERIFY(!f.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!f.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!f.testFlag(Qt::WindowMaximizeButtonHint));
+
+        QCOMPARE(d->BTN_Valide()->geometry(), QRect(271, 58, 80, 22));
+        QCOMPARE(d->BTN_Annule()->geometry(), QRect(179, 58, 80, 22));
+        QCOMPARE(d->SAI_Cle()->geometry(), QRect(11, 31, 340, 22));
+        QCOMPARE(d->LBL_SAICle()->geometry(), QRect(11, 9, 340, 20));
+        QCOMPARE(d->BTN_Valide()->text(), QString("OK"));
+        QCOMPARE(d->BTN_Annule()->text(), QString("Annuler"));
+        QCOMPARE(d->LBL_SAICle()->text(), QString("Clé de Configuration ..."));
+        QVERIFY(d->LBL_SAICle()->font().bold());
+        QVERIFY(!d->BTN_Valide()->font().bold());
+        QVERIFY(d->SAI_Cle()->text().isEmpty());
+    }
+
+    void keyFieldIsMaskedAndUnlimited()
+    {
+        FEN_Configure *d = openDialog();
+        QCOMPARE(d->SAI_Cle()->echoMode(), QLineEdit::Password);
+        const QString longKey(100000, QChar('k'));
+        d->SAI_Cle()->setText(longKey);
+        QCOMPARE(d->SAI_Cle()->text(), longKey);
+        QTest::keyClicks(d->SAI_Cle(), "xyz");
+        QCOMPARE(d->SAI_Cle()->text().size(), longKey.size() + 3);
+    }
+
+    void tabOrder()
+    {
+        FEN_Configure *d = openDialog();
+        QCOMPARE(QApplication::focusWidget(), d->SAI_Cle());
+        const QList<QWidget *> expected{d->BTN_Valide(), d->BTN_Annule(), d->SAI_Cle()};
+        for (QWidget *w : expected) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), w);
+        }
+        QCOMPARE(d->LBL_SAICle()->focusPolicy(), Qt::NoFocus);
+    }
+
+    void emptyKeyDoesNothing()
+    {
+        FEN_Configure *d = openDialog();
+        d->BTN_Valide()->click();
+        QVERIFY(m_fake->calls().isEmpty());
+        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(d->isVisible());
+        QCOMPARE(FEN_Configure::Instance(), d);
+    }
+
+    void keyReachesClientUnchanged_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("uuid") << "A1B2C3D4-E5F6-4711-8A9B-0C1D2E3F4A5B";
+        QTest::newRow("blanks and shell characters") << R"(  a b ; & | $(x) "q" 'q' %2 )";
+        QTest::newRow("blanks only") << "   ";
+        QTest::newRow("placeholders and newline") << "%1 %3\n-k";
+    }
+
+    void keyReachesClientUnchanged()
+    {
+        QFETCH(QString, key);
+        m_fake->script("up", reply(FakeClient::readFixture("up_success_stdout.txt"), {}, 0));
+        QStringList logged;
+        static QStringList *sink;
+        sink = &logged;
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &msg) { *sink << msg; });
+
+        FEN_Configure *d = openDialog();
+        QPointer<FEN_Configure> guard(d);
+        d->SAI_Cle()->setText(key);
+        d->BTN_Valide()->click();
+        qInstallMessageHandler(previous);
+
+        QCOMPARE(m_fake->calls(), QList<QStringList>{enrolment(key)});
+        QCOMPARE(m_boxes, QStringList{"Configuration Effective !"});
+        const QString visible = key.trimmed();
+        for (const QString &line : std::as_const(logged))
+            QVERIFY2(visible.isEmpty() || !line.contains(visible), "the key was logged");
+        // Closed, and never handed out again.
+        QVERIFY(!guard || !guard->isVisible());
+        QVERIFY(FEN_Configure::Instance() != guard.data());
+        m_opened << FEN_Configure::Instance();
+    }
+
+    void failureShowsClientOutput_data()
+    {
+        QTest::addColumn<FakeClient::Reply>("answer");
+        QTest::addColumn<QString>("expected");
+        const char *fixtures[] = {"up_fail_daemon_not_running_stderr.txt",
+                                  "up_fail_malformed_setup_key_stderr_v0.52plus.txt",
+                                  "up_fail_unknown_or_revoked_setup_key_stderr_v0.52plus.txt"};
+        for (const char *name : fixtures) {
+            const QByteArray err = FakeClient::readFixture(name);
+            QTest::newRow(name) << reply({}, err, 1) << "--ERREUR--" + EndOfLine() + QString::fromUtf8(err);
+        }
+        QTest::newRow("no output") << reply({}, {}, 1) << "--ERREUR--" + EndOfLine();
+        QTest::newRow("exit 0 without the word") << reply("Error: timeout\n", {}, 0)
+                                                 << "--ERREUR--" + EndOfLine() + "Error: timeout\n";
+    }
+
+    void failureShowsClientOutput()
+    {
+        QFETCH(FakeClient::Reply, answer);
+        QFETCH(QString, expected);
+        m_fake->script("up", answer);
+        FEN_Configure *d = openDialog();
+        d->SAI_Cle()->setText("bad-key");
+        d->BTN_Valide()->click();
+
+        QCOMPARE(m_boxes, QStringList{expected});
+        QVERIFY(d->isVisible());
+        QCOMPARE(d->SAI_Cle()->text(), QString("bad-key"));
+        QCOMPARE(FEN_Configure::Instance(), d);
+
+        // Corrected key, new try.
+        m_fake->script("up", reply("Connected\n", {}, 0));
+        d->SAI_Cle()->setText("good-key");
+        d->BTN_Valide()->click();
+        QCOMPARE(m_fake->calls(), (QList<QStringList>{enrolment("bad-key"), enrolment("good-key")}));
+        QCOMPARE(m_boxes.last(), QString("Configuration Effective !"));
+    }
+
+    void keyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("focusOnCancel");
+        QTest::addColumn<bool>("enrols");
+        QTest::newRow("Return in the field presses OK") << int(Qt::Key_Return) << false << true;
+        QTest::newRow("Enter presses OK") << int(Qt::Key_Enter) << false << true;
+        QTest::newRow("Return with the focus on Annuler presses OK") << int(Qt::Key_Return) << true << true;
+        QTest::newRow("Escape presses Annuler") << int(Qt::Key_Escape) << false << false;
+    }
+
+    void keyboard()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, focusOnCancel);
+        QFETCH(bool, enrols);
+        m_fake->script("up", reply({}, "Error: nope\n", 1));
+        FEN_Configure *d = openDialog();
+        QPointer<FEN_Configure> guard(d);
+        QTest::keyClicks(d->SAI_Cle(), "typed key");
+        if (focusOnCancel)
+            d->BTN_Annule()->setFocus();
+        QSignalSpy cancelled(d->BTN_Annule(), &QPushButton::clicked);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+
+        if (enrols) {
+            QCOMPARE(m_fake->calls(), QList<QStringList>{enrolment("typed key")});
+            QCOMPARE(m_boxes, QStringList{"--ERREUR--" + EndOfLine() + "Error: nope\n"});
+            QVERIFY(d->isVisible());
+            QCOMPARE(cancelled.count(), 0);
+        } else {
+            QVERIFY(m_fake->calls().isEmpty());
+            QVERIFY(m_boxes.isEmpty());
+            QCOMPARE(cancelled.count(), 1);
+            QVERIFY(!guard || !guard->isVisible());
+        }
+    }
+
+    void reopenedDialogIsEmpty()
+    {
+        FEN_Configure *first = openDialog();
+        QCOMPARE(FEN_Configure::Instance(), first);
+        QTest::keyClicks(first->SAI_Cle(), "secret");
+        first->BTN_Annule()->click();
+        QVERIFY(m_fake->calls().isEmpty());
+        QVERIFY(m_boxes.isEmpty());
+
+        FEN_Configure *second = openDialog();
+        QVERIFY(second != first);
+        QVERIFY(second->SAI_Cle()->text().isEmpty());
+    }
+
+    void showModalReturnsWhenClosedAndDeletes()
+    {
+        QWidget owner;
+        owner.show();
+        QPointer<FEN_Configure> d = FEN_Configure::Instance();
+        QWidget *ownerSeen = nullptr;
+        bool modal = false;
+        QTimer::singleShot(0, d, [&] {
+            ownerSeen = d->parentWidget();
+            modal = QApplication::activeModalWidget() == d;
+            QTest::keyClicks(d->SAI_Cle(), "secret");
+            d->BTN_Annule()->click();
+        });
+        d->ShowModal(&owner);
+        QCOMPARE(ownerSeen, &owner);
+        QVERIFY(modal);
+        QVERIFY(d.isNull());
+        QVERIFY(m_fake->calls().isEmpty());
+        QVERIFY(FEN_Configure::Instance()->SAI_Cle()->text().isEmpty());
+        m_opened << FEN_Configure::Instance();
+    }
+
+    void onlyTheLabelFollowsResize_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("labelWidth");
+        QTest::newRow("wider and taller") << QSize(600, 200) << 578;
+        QTest::newRow("narrower") << QSize(200, 92) << 178;
+        QTest::newRow("minimum") << QSize(64, 64) << 42;
+    }
+
+    void onlyTheLabelFollowsResize()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, labelWidth);
+        FEN_Configure *d = openDialog();
+        d->resize(size);
+        QCOMPARE(d->size(), size);
+        QCOMPARE(d->LBL_SAICle()->geometry(), QRect(11, 9, labelWidth, 20));
+        QCOMPARE(d->BTN_Valide()->geometry(), QRect(271, 58, 80, 22));
+        QCOMPARE(d->BTN_Annule()->geometry(), QRect(179, 58, 80, 22));
+        QCOMPARE(d->SAI_Cle()->geometry(), QRect(11, 31, 340, 22));
+    }
+};
+
+QTEST_MAIN(TestFenConfigure)
+#include "test_fen_configure.moc"
