@@ -4,10 +4,18 @@
 #include <QVariantList>
 #include <functional>
 #include <stdexcept>
+#include <type_traits>
 
 // The program's memory between runs: one JSON preferences file in a root folder
 // ".<AppName>", beside a "CACHE" folder (kept) and a "TEMP" folder (emptied at
 // every start). Values live in memory and reach the file at CloseModule.
+//
+// The file is one compact JSON object in UTF-8 behind a byte-order mark. Values
+// read from it are held as the QVariants QJsonValue::toVariant gives (numbers,
+// texts, Booleans, null, nested lists and maps) and written back unchanged; a
+// QDateTime is written as ISO 8601 text with its UTC offset. A file that holds no
+// JSON object (or cannot be read) gives empty preferences and is replaced at the
+// next save. Saves replace the file atomically (QSaveFile) and fail silently.
 namespace Mnemosyne {
 
 // Input/output failure of the store. Raised without a message where the store
@@ -19,6 +27,9 @@ public:
 };
 
 // The three candidate base folders; an empty path means "not available".
+// Windows: ProgramData, the roaming AppData folder, the user's profile.
+// Elsewhere: no all-users folder, the generic configuration folder (~/.config),
+// the home folder.
 struct BaseFolders {
     QString sharedAppData; // all-users application data
     QString userAppData;   // the user's application data
@@ -29,6 +40,10 @@ using BaseFolderLookup = std::function<BaseFolders()>;
 void SetBaseFolderLookup(BaseFolderLookup lookup);
 BaseFolders PlatformBaseFolders();
 
+// The first available base folder is used (shared: all-users, user, home; not
+// shared: user, home); a base folder in which the root cannot be made is not
+// skipped: IOException. "TEMP" or "CACHE" that cannot be prepared raises
+// IOException (with a message) after the module is initialised and loaded.
 void InitModule(const QString &appName, bool shared); // may throw IOException
 void CloseModule();  // writes the file and purges the cache; nothing before InitModule
 void FlushModule();  // same as CloseModule
@@ -38,25 +53,42 @@ QVariant PrefsGet(const QString &key, const QVariant &defaultValue);
 void PrefsSet(const QString &key, const QVariant &value);
 void PrefsInitialize(const QString &key, const QVariant &value);
 
-// Steps of InitModule / CloseModule, public for tests.
+// Steps of InitModule / CloseModule, public for tests. Each does nothing
+// before InitModule has made the root folder.
 void PREFS_Init();
 void PREFS_Save();
 void CACHE_Init();
 
-// Where things are (empty before InitModule).
+// Where things are (empty before InitModule), with '/' separators.
 QString RootFolder();
 QString PrefsFilePath();
 bool IsInitialized();
 
-// Back to the process-start state (tests).
+// Back to the process-start state (tests). The base-folder lookup is kept.
 void ResetModuleState();
 
-// Fills "%1", "%2"... with the values turned to text, in order.
+// Fills "%1", "%2"... with the values turned to text, in order: every "%i" is
+// replaced by the i-th value, "%1" first; text put in for one placeholder is
+// searched by the later ones, and "%1" also hits the start of "%10".."%19".
 QString StringMaker(const QString &templ, const QVariantList &values);
+
+namespace detail {
+template <typename T>
+QVariant ToStringMakerValue(const T &value)
+{
+    // String literals and C strings are text, not pointers.
+    using Decayed = std::decay_t<T>;
+    if constexpr (std::is_same_v<Decayed, const char *> || std::is_same_v<Decayed, char *>)
+        return QVariant(QString::fromUtf8(value));
+    else
+        return QVariant::fromValue(value);
+}
+} // namespace detail
+
 template <typename... Ts>
 QString StringMaker(const QString &templ, const Ts &...values)
 {
-    return StringMaker(templ, QVariantList{QVariant::fromValue(values)...});
+    return StringMaker(templ, QVariantList{detail::ToStringMakerValue(values)...});
 }
 
 } // namespace Mnemosyne

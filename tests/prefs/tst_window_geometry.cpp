@@ -1,0 +1,262 @@
+// Saving and restoring a real (offscreen) window's outer frame.
+#include "Mnemosyne.h"
+#include "StoreSandbox.h"
+#include "WindowGeometry.h"
+
+#include <QDialog>
+#include <QWidget>
+#include <QtTest>
+#include <cmath>
+#include <limits>
+
+using namespace Mnemosyne;
+
+namespace kyp_test {
+class ProbeWindow : public QWidget {
+    Q_OBJECT
+};
+} // namespace kyp_test
+
+class UnnamedDialog : public QDialog {}; // no Q_OBJECT: the keys take QDialog's name
+
+namespace {
+
+const QString kApp = QStringLiteral("KYPVPN");
+const QString kTop = QStringLiteral("ProbeWindow_POS_Top");
+const QString kLeft = QStringLiteral("ProbeWindow_POS_Left");
+const QString kHeight = QStringLiteral("ProbeWindow_TAILLE_H");
+const QString kWidth = QStringLiteral("ProbeWindow_TAILLE_L");
+
+// A shown window with a known frame, at a known place.
+bool ShowAt(QWidget &window, const QRect &client)
+{
+    window.resize(client.size());
+    window.move(client.topLeft());
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
+}
+
+void StoreFrame(const QRect &frame)
+{
+    PrefsSet(kTop, double(frame.y()));
+    PrefsSet(kLeft, double(frame.x()));
+    PrefsSet(kHeight, double(frame.height()));
+    PrefsSet(kWidth, double(frame.width()));
+}
+
+} // namespace
+
+class WindowGeometryTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void nameIsTheClassWithoutNamespace();
+    void saveStoresTheOuterFrame();
+    void saveThenRestoreThroughTheFile();
+    void restorePartialKeys_data();
+    void restorePartialKeys();
+    void restoreOutsideEveryScreen();
+    void unusableStoredValues_data();
+    void unusableStoredValues();
+    void minimumSizeRaisesTheSize();
+    void fixedSizeWindowTakesTheRestoredSize_data();
+    void fixedSizeWindowTakesTheRestoredSize();
+    void beforeInitNothingIsSavedOrRestored();
+
+private:
+    std::unique_ptr<StoreSandbox> box_;
+};
+
+void WindowGeometryTest::init()
+{
+    box_ = std::make_unique<StoreSandbox>();
+    InitModule(kApp, false);
+}
+
+void WindowGeometryTest::cleanup()
+{
+    box_.reset();
+}
+
+void WindowGeometryTest::nameIsTheClassWithoutNamespace()
+{
+    kyp_test::ProbeWindow probe;
+    QWidget plain;
+    UnnamedDialog dialog;
+    QCOMPARE(WINPOS_GetName(&probe), QString("ProbeWindow"));
+    QCOMPARE(WINPOS_GetName(&plain), QString("QWidget"));
+    QCOMPARE(WINPOS_GetName(&dialog), QString("QDialog"));
+}
+
+void WindowGeometryTest::saveStoresTheOuterFrame()
+{
+    kyp_test::ProbeWindow window;
+    QVERIFY(ShowAt(window, QRect(100, 80, 400, 300)));
+    const QRect frame = window.frameGeometry();
+    QVERIFY(frame != window.geometry()); // the offscreen windows have a frame
+
+    WINPOS_Save(&window);
+    QCOMPARE(PrefsGet(kTop, QVariant()), QVariant(double(frame.y())));
+    QCOMPARE(PrefsGet(kLeft, QVariant()), QVariant(double(frame.x())));
+    QCOMPARE(PrefsGet(kHeight, QVariant()), QVariant(double(frame.height())));
+    QCOMPARE(PrefsGet(kWidth, QVariant()), QVariant(double(frame.width())));
+}
+
+void WindowGeometryTest::saveThenRestoreThroughTheFile()
+{
+    QRect saved;
+    {
+        kyp_test::ProbeWindow window;
+        QVERIFY(ShowAt(window, QRect(150, 120, 500, 320)));
+        saved = window.frameGeometry();
+        WINPOS_Save(&window);
+        CloseModule();
+    }
+    StoreSandbox::Restart(); // numbers come back from the file as whole numbers
+
+    kyp_test::ProbeWindow window;
+    QVERIFY(ShowAt(window, QRect(10, 10, 200, 100)));
+    WINPOS_Restore(&window);
+    QCOMPARE(window.frameGeometry(), saved);
+}
+
+void WindowGeometryTest::restorePartialKeys_data()
+{
+    QTest::addColumn<QVariantMap>("stored");
+    QTest::addColumn<QRect>("expectedFrame"); // from a frame at 100,80 404x304
+
+    QTest::newRow("none") << QVariantMap{} << QRect(100, 80, 404, 304);
+    QTest::newRow("top only") << QVariantMap{{kTop, 7.0}} << QRect(100, 7, 404, 304);
+    QTest::newRow("left and width")
+        << QVariantMap{{kLeft, 33.0}, {kWidth, 600.0}} << QRect(33, 80, 600, 304);
+    QTest::newRow("height only") << QVariantMap{{kHeight, 250.0}} << QRect(100, 80, 404, 250);
+    QTest::newRow("all, as whole numbers from the file")
+        << QVariantMap{{kTop, qint64(1)}, {kLeft, qint64(2)}, {kHeight, qint64(300)}, {kWidth, qint64(500)}}
+        << QRect(2, 1, 500, 300);
+    QTest::newRow("fractions rounded") << QVariantMap{{kTop, 10.6}, {kLeft, -3.4}}
+                                       << QRect(-3, 11, 404, 304);
+}
+
+void WindowGeometryTest::restorePartialKeys()
+{
+    QFETCH(QVariantMap, stored);
+    QFETCH(QRect, expectedFrame);
+    kyp_test::ProbeWindow window;
+    QVERIFY(ShowAt(window, QRect(100, 80, 400, 300)));
+    QCOMPARE(window.frameGeometry(), QRect(100, 80, 404, 304));
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        PrefsSet(it.key(), it.value());
+
+    WINPOS_Restore(&window);
+    QCOMPARE(window.frameGeometry(), expectedFrame);
+}
+
+void WindowGeometryTest::restoreOutsideEveryScreen()
+{
+    kyp_test::ProbeWindow window;
+    QVERIFY(ShowAt(window, QRect(100, 80, 400, 300)));
+    StoreFrame(QRect(-30000, 45000, 300, 200));
+    WINPOS_Restore(&window);
+    QCOMPARE(window.frameGeometry(), QRect(-30000, 45000, 300, 200));
+}
+
+void WindowGeometryTest::unusableStoredValues_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("text") << QVariant("120");
+    QTest::newRow("Boolean") << QVariant(true);
+    QTest::newRow("null") << QVariant::fromValue(nullptr);
+    QTest::newRow("object") << QVariant(QVariantMap{{"x", 1}});
+    QTest::newRow("list") << QVariant(QVariantList{1, 2});
+    QTest::newRow("NaN") << QVariant(std::numeric_limits<double>::quiet_NaN());
+    QTest::newRow("infinity") << QVariant(-std::numeric_limits<double>::infinity());
+    QTest::newRow("absurdly large") << QVariant(1e12);
+    QTest::newRow("beyond 64-bit integers") << QVariant(1.8e19);
+}
+
+void WindowGeometryTest::unusableStoredValues()
+{
+    QFETCH(QVariant, value);
+    kyp_test::ProbeWindow window;
+    QVERIFY(ShowAt(window, QRect(100, 80, 400, 300)));
+    // Each field in turn holds the bad value; the other three are good.
+    const QStringList keys{kTop, kLeft, kHeight, kWidth};
+    const QRect good(20, 30, 500, 350);
+    for (const QString &badKey : keys) {
+        const QRect before = window.frameGeometry();
+        StoreFrame(good);
+        PrefsSet(badKey, value);
+        WINPOS_Restore(&window);
+        const QRect after = window.frameGeometry();
+        QCOMPARE(after.y(), badKey == kTop ? before.y() : good.y());
+        QCOMPARE(after.x(), badKey == kLeft ? before.x() : good.x());
+        QCOMPARE(after.height(), badKey == kHeight ? before.height() : good.height());
+        QCOMPARE(after.width(), badKey == kWidth ? before.width() : good.width());
+        window.setGeometry(QRect(102, 82, 400, 300)); // back to the frame at 100,80
+    }
+}
+
+void WindowGeometryTest::minimumSizeRaisesTheSize()
+{
+    kyp_test::ProbeWindow window;
+    window.setMinimumSize(300, 200);
+    QVERIFY(ShowAt(window, QRect(100, 80, 400, 300)));
+    StoreFrame(QRect(5, 6, 50, -40));
+    WINPOS_Restore(&window);
+    QCOMPARE(window.frameGeometry().topLeft(), QPoint(5, 6));
+    QCOMPARE(window.size(), QSize(300, 200));
+}
+
+void WindowGeometryTest::fixedSizeWindowTakesTheRestoredSize_data()
+{
+    QTest::addColumn<QSize>("layoutMinimum"); // invalid: property not set
+    QTest::addColumn<QSize>("storedFrame");
+    QTest::addColumn<QSize>("expectedClient");
+
+    QTest::newRow("larger") << QSize() << QSize(904, 504) << QSize(900, 500);
+    QTest::newRow("smaller") << QSize() << QSize(204, 104) << QSize(200, 100);
+    QTest::newRow("larger than the layout minimum")
+        << QSize(736, 314) << QSize(904, 504) << QSize(900, 500);
+    QTest::newRow("below the layout minimum")
+        << QSize(736, 314) << QSize(504, 204) << QSize(736, 314);
+}
+
+void WindowGeometryTest::fixedSizeWindowTakesTheRestoredSize()
+{
+    QFETCH(QSize, layoutMinimum);
+    QFETCH(QSize, storedFrame);
+    QFETCH(QSize, expectedClient);
+    kyp_test::ProbeWindow window;
+    if (layoutMinimum.isValid())
+        window.setProperty("kypLayoutMinimumSize", layoutMinimum);
+    window.setFixedSize(800, 400);
+    QVERIFY(ShowAt(window, QRect(100, 80, 800, 400)));
+    StoreFrame(QRect(QPoint(40, 50), storedFrame));
+
+    WINPOS_Restore(&window);
+    QCOMPARE(window.size(), expectedClient);
+    QCOMPARE(window.frameGeometry().topLeft(), QPoint(40, 50));
+    // Still not resizable by the user.
+    QCOMPARE(window.minimumSize(), expectedClient);
+    QCOMPARE(window.maximumSize(), expectedClient);
+}
+
+void WindowGeometryTest::beforeInitNothingIsSavedOrRestored()
+{
+    ResetModuleState();
+    StoreSandbox::WriteFile(box_->PrefsFile(),
+                            "{\"ProbeWindow_POS_Top\":5,\"ProbeWindow_POS_Left\":5}");
+    kyp_test::ProbeWindow window;
+    QVERIFY(ShowAt(window, QRect(100, 80, 400, 300)));
+    const QRect frame = window.frameGeometry();
+    WINPOS_Save(&window);
+    QVERIFY(!PrefsExist(kTop));
+    WINPOS_Restore(&window);
+    QCOMPARE(window.frameGeometry(), frame);
+}
+
+QTEST_MAIN(WindowGeometryTest)
+#include "tst_window_geometry.moc"
