@@ -1,1 +1,14 @@
-int main() { return 0; } // placeholder until written
+#include "App.h"
+#include "FEN_Principale.h"
+
+#include <memory>
+
+int main(int argc, char **argv)
+{
+    App app(argc, argv);
+    // The main window is made only once the opening steps have ended: its own
+    // opening needs the client located and the preferences loaded.
+    app.Event_Opening();
+    std::unique_ptr<FEN_Principale> window(FEN_Principale::Instance());
+    return app.exec();
+}
