@@ -26,6 +26,7 @@ struct NBPeer {
 class PeerMap {
 public:
     void insert(const NBPeer &peer);               // used while building only
+    void insert(NBPeer &&peer);                    // likewise
     const NBPeer *find(const QString &name) const; // nullptr when absent
     bool contains(const QString &name) const { return m_index.contains(name); }
     qsizetype size() const { return m_peers.size(); }

@@ -1,5 +1,6 @@
 #pragma once
 #include "NBPeer.h"
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <stdexcept>
@@ -46,6 +47,11 @@ bool NBStatus();   // "status --json"; true when the output loaded as JSON
 bool NBInit(const QString &managementUrl, const QString &adminUrl, const QString &setupKey);
 bool NBStart();    // "up --admin-url URL --management-url URL"
 bool NBStop();     // "down"; true when the exit code is 0
+
+// What NBStatus does with the client's output once it has it: publishes the
+// status it holds and answers true, or keeps the raw output in
+// NBSH_LastMessage and answers false. Needs no InitModule.
+bool NBStatusFromOutput(const QByteArray &output);
 
 // Readers: each answers a consistent copy taken under the lock.
 NBState State();

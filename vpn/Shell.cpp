@@ -1,1 +1,145 @@
-// placeholder until written
+#include "Shell.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <limits>
+#include <memory>
+
+namespace {
+
+constexpr int KillWaitMs = 5000; // how long a killed program gets to be reaped
+
+int msLeft(const QDeadlineTimer &deadline)
+{
+    if (deadline.isForever())
+        return -1;
+    return int(std::clamp<qint64>(deadline.remainingTime(), 0, std::numeric_limits<int>::max()));
+}
+
+QString whyNotStarted(const QString &program, const QProcess &process)
+{
+    const QFileInfo info(program);
+    if (program.isEmpty() || !info.exists())
+        return QStringLiteral("fichier introuvable");
+    if (info.isDir())
+        return QStringLiteral("c'est un dossier");
+    if (!info.isExecutable())
+        return QStringLiteral("fichier non exécutable");
+    return QStringLiteral("démarrage refusé par le système (%1)").arg(process.errorString());
+}
+
+std::atomic<int> leftRunning{0};
+
+// A program we stopped waiting for but must not kill: it keeps running on its
+// own. Its QProcess stays alive (its destructor would kill it) until the
+// program ends, then goes away. Its output is drained and dropped so the
+// program never blocks on a full pipe. The QProcess is handed to the main
+// thread, whose event loop runs for the life of the program; the calling
+// thread may have none.
+void letRunToItsEnd(QProcess *process)
+{
+    ++leftRunning;
+    QObject::connect(process, &QObject::destroyed, [] { --leftRunning; });
+    process->readAll();
+    QObject::connect(process, &QProcess::readyRead, process, [process] { process->readAll(); });
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && process->thread() != app->thread())
+        process->moveToThread(app->thread());
+    // Without an application object nothing can watch it: it is left alone.
+}
+
+} // namespace
+
+int Shell::LeftRunning()
+{
+    return leftRunning;
+}
+
+void Shell::Execute(const QString &program, const QStringList &args)
+{
+    ResultBytes.clear();
+    Result.clear();
+    ExitCode = -1;
+    TimedOut = false;
+    Started = false;
+    Truncated = false;
+
+    const QDeadlineTimer deadline = TimeOut > 0 ? QDeadlineTimer(TimeOut)
+                                                : QDeadlineTimer(QDeadlineTimer::Forever);
+    // A program that may be left running is handed to the main thread, which
+    // can watch it only if QProcess set up its notifiers, and it does that
+    // only in a thread with an event dispatcher: make sure there is one
+    // (a plain std::thread has none until something asks for it).
+    if (!KillOnTimeOut && QCoreApplication::instance() && !QThread::currentThread()->eventDispatcher())
+        QEventLoop makesTheDispatcher;
+    auto process = std::make_unique<QProcess>();
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->setStandardInputFile(QProcess::nullDevice()); // never waits for input
+    process->setProgram(program);
+    process->setArguments(args);
+    process->start(QIODevice::ReadOnly);
+
+    const bool startWait = process->waitForStarted(msLeft(deadline));
+    if (!startWait && process->state() == QProcess::NotRunning) {
+        Result = QStringLiteral("Impossible de lancer %1 : %2")
+                     .arg(QDir::toNativeSeparators(program), whyNotStarted(program, *process));
+        ResultBytes = Result.toUtf8();
+        return;
+    }
+    Started = startWait || process->state() == QProcess::Running;
+
+    const qsizetype limit = qMax<qsizetype>(0, OutputLimit);
+    auto take = [&] {
+        const QByteArray chunk = process->readAll();
+        if (chunk.isEmpty())
+            return;
+        const qsizetype room = limit - ResultBytes.size();
+        if (chunk.size() > room) {
+            ResultBytes.append(chunk.constData(), room);
+            Truncated = true;
+        } else {
+            ResultBytes.append(chunk);
+        }
+    };
+
+    bool ended = false;
+    while (true) {
+        take();
+        if (Truncated)
+            break;
+        if (process->state() == QProcess::NotRunning) {
+            ended = true;
+            break;
+        }
+        if (deadline.hasExpired())
+            break;
+        if (!process->waitForReadyRead(msLeft(deadline))
+            && process->state() != QProcess::NotRunning && !deadline.hasExpired()) {
+            // Its output is closed but it runs on: nothing more to read.
+            process->waitForFinished(msLeft(deadline));
+        }
+    }
+
+    if (ended) {
+        take();
+        if (process->exitStatus() == QProcess::NormalExit)
+            ExitCode = process->exitCode();
+    } else if (Truncated || KillOnTimeOut) {
+        TimedOut = !Truncated;
+        process->kill();
+        if (!process->waitForFinished(KillWaitMs))
+            letRunToItsEnd(process.release());
+    } else {
+        TimedOut = true;
+        letRunToItsEnd(process.release());
+    }
+    Result = QString::fromUtf8(ResultBytes);
+}
