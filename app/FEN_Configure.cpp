@@ -13,6 +13,16 @@
 
 namespace {
 
+// A runaway client can print megabytes: the box shows the beginning only.
+constexpr qsizetype MaxShownOutput = 4000;
+
+QString ShownClientOutput(const QString &output)
+{
+    if (output.size() <= MaxShownOutput)
+        return output;
+    return output.left(MaxShownOutput) + QStringLiteral(" […]");
+}
+
 QPointer<FEN_Configure> &openDialog()
 {
     static QPointer<FEN_Configure> dialog;
@@ -105,7 +115,7 @@ void FEN_Configure::BTN_Valide_Pressed()
         MessageBox(QStringLiteral("Configuration Effective !"));
         close();
     } else {
-        MessageBox(QStringLiteral("--ERREUR--") + EndOfLine() + NetBirdModule::NBSH_LastMessage());
+        MessageBox(QStringLiteral("--ERREUR--") + EndOfLine() + ShownClientOutput(NetBirdModule::NBSH_LastMessage()));
     }
 }
 

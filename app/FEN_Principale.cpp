@@ -152,6 +152,8 @@ void FEN_Principale::CreateControls()
     m_BTN_Configuration = makePushButton(this, QStringLiteral("Saisir une clé de configuration ..."));
     m_BTN_Configuration->setObjectName(QStringLiteral("BTN_Configuration"));
     m_BTN_Configuration->setGeometry(302, 280, 194, 24);
+    // The button's frame takes about 12 pixels of its width.
+    m_BTN_Configuration->setFont(FittingFont(m_BTN_Configuration->font(), m_BTN_Configuration->text(), 194 - 12));
     m_edgeLocks.lock(m_BTN_Configuration, Qt::RightEdge | Qt::BottomEdge);
 
     m_BTN_Updater = makeCustomButton(this, QStringLiteral("V X.X.X"), QColor(0x00, 0x40, 0x80), QColor(0x00, 0x69, 0xD2));

@@ -185,6 +185,10 @@ private slots:
         QTest::newRow("no output") << reply({}, {}, 1) << "--ERREUR--" + EndOfLine();
         QTest::newRow("exit 0 without the word") << reply("Error: timeout\n", {}, 0)
                                                  << "--ERREUR--" + EndOfLine() + "Error: timeout\n";
+        // A runaway client: the box shows the first 4000 characters only.
+        const QByteArray flood = QByteArray("x").repeated(4000) + QByteArray("y").repeated(200000);
+        QTest::newRow("huge output") << reply(flood, {}, 1)
+                                     << "--ERREUR--" + EndOfLine() + QString(4000, 'x') + " […]";
     }
 
     void failureShowsClientOutput()

@@ -165,8 +165,13 @@ private slots:
         for (QPushButton *b : {w.BTN_InfoConnect(), w.BTN_Quitter(), w.BTN_About(), w.BTN_Configuration()}) {
             QVERIFY(!b->isDefault());
             QVERIFY(!b->autoDefault());
-            QCOMPARE(b->font(), QApplication::font(b)); // the platform's font
+            QCOMPARE(b->font().family(), QApplication::font(b).family()); // the platform's font
+            QVERIFY(!b->font().bold());
         }
+        // A caption laid out for a narrower font is made smaller, never cut.
+        QPushButton *config = w.BTN_Configuration();
+        QVERIFY(QFontMetrics(config->font()).horizontalAdvance(config->text()) <= config->width() - 12
+                || config->font().pointSizeF() <= 7);
         QVERIFY(w.THR_DecoReco());
         QVERIFY(!w.THR_DecoReco()->isRunning());
         // The worker's trigger: the state button's context menu and Ctrl+D.
