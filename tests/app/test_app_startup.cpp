@@ -2,6 +2,7 @@
 // in order, failures that do not stop the main window, preferences written at
 // deactivation, and the main window reopening where it was left.
 #include "App.h"
+#include "EndOfLine.h"
 #include "FEN_Principale.h"
 #include "FakeClient.h"
 #include "Mnemosyne.h"
@@ -83,8 +84,9 @@ private slots:
         const QDateTime after = QDateTime::currentDateTime().addSecs(1);
 
         QCOMPARE(m_capture->messages.size(), 1);
-        const QStringList lines = m_capture->messages[0].split('\n');
+        const QStringList lines = m_capture->messages[0].split(EndOfLine());
         QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0], QString("ERREUR"));
         QCOMPARE(lines[1], QString("Application Netbird Introuvable"));
         QCOMPARE(lines[2], QDir::toNativeSeparators(FakeClient::programPath("netbird")));
         QVERIFY(!storeReadyAtTheBox); // the box came first

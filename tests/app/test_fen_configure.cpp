@@ -100,6 +100,10 @@ private slots:
         QVERIFY(d->LBL_SAICle()->font().bold());
         QVERIFY(!d->BTN_Valide()->font().bold());
         QVERIFY(d->SAI_Cle()->text().isEmpty());
+        // Black text on a white field, and a black label.
+        QCOMPARE(d->SAI_Cle()->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xFF));
+        QCOMPARE(d->SAI_Cle()->palette().color(QPalette::Text), QColor(0x00, 0x00, 0x00));
+        QCOMPARE(d->LBL_SAICle()->palette().color(QPalette::WindowText), QColor(0x00, 0x00, 0x00));
     }
 
     void keyFieldIsMaskedAndUnlimited()

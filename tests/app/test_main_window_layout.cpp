@@ -189,7 +189,11 @@ private slots:
         QTreeWidget *tree = w.TREE_Peers();
         QCOMPARE(tree->columnCount(), 1);
         QVERIFY(tree->isHeaderHidden());
+#ifdef Q_OS_WIN
+        QVERIFY(tree->rootIsDecorated()); // tree lines are drawn on Windows only
+#else
         QVERIFY(!tree->rootIsDecorated());
+#endif
         QCOMPARE(tree->selectionMode(), QAbstractItemView::SingleSelection);
         QCOMPARE(tree->selectionBehavior(), QAbstractItemView::SelectRows);
         QVERIFY(tree->frameShape() != QFrame::NoFrame);

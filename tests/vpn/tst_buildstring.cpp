@@ -21,6 +21,8 @@ void TestBuildString::fills_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("version caption") << "V %1.%2.%3" << QStringList{"1", "67", "4"} << "V 1.67.4";
+    QTest::newRow("version caption, zero and two digits") << "V %1.%2.%3" << QStringList{"2", "0", "10"}
+                                                          << "V 2.0.10";
     QTest::newRow("enrolment line")
         << "up --management-url %1 --admin-url %2 -k %3" << QStringList{"https://m:443", "https://a:443", "K-1"}
         << "up --management-url https://m:443 --admin-url https://a:443 -k K-1";
