@@ -27,8 +27,8 @@ auto Guarded(F handler)
         RunGuarded([&] {
             if constexpr (std::is_invocable_v<const F &, decltype(args)...>)
                 handler(std::forward<decltype(args)>(args)...);
-            else
-                handler();
+            else // kept dependent, so that it is compiled only when chosen (clang checks it otherwise)
+                [](const auto &h) { h(); }(handler);
         });
     };
 }

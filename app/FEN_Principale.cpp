@@ -269,6 +269,10 @@ void FEN_Principale::Event_Opening()
         throw;
     }
     m_geometryRestored = true;
+    // The bounds the window opens with are remembered as a move would be, so
+    // that a first run that never moves the window still saves them. Queued:
+    // the platform places the window only once this show event has ended.
+    QMetaObject::invokeMethod(this, Guarded([this] { Event_Moved(); }), Qt::QueuedConnection);
     // A logo that cannot be drawn is reported on its own: it must not keep the
     // window from showing the connection's state.
     RunGuarded([this] { DrawLogoKYP(); });

@@ -76,6 +76,11 @@ std::optional<QVariantMap> ReadPrefsFile(const QString &path)
     QByteArray bytes = file.read(kMaxPrefsFileBytes + 1);
     if (file.error() != QFileDevice::NoError || bytes.size() > kMaxPrefsFileBytes)
         return std::nullopt;
+    return DecodePrefsFile(std::move(bytes));
+}
+
+std::optional<QVariantMap> DecodePrefsFile(QByteArray bytes)
+{
     if (bytes.startsWith(kByteOrderMark))
         bytes.remove(0, kByteOrderMark.size());
 

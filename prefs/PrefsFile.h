@@ -18,6 +18,9 @@ constexpr qint64 kMaxPrefsFileBytes = 64 * 1024 * 1024;
 // reader allows (1024 levels), or JSON that is not an object.
 std::optional<QVariantMap> ReadPrefsFile(const QString &path);
 
+// The same reading on the file's bytes, already in memory (no size limit).
+std::optional<QVariantMap> DecodePrefsFile(QByteArray bytes);
+
 // The file's bytes for these preferences. Nested maps and lists are written as
 // objects and arrays; a QDateTime as ISO 8601 text with milliseconds and its
 // UTC offset; a NaN or infinite number as null (JSON has no form for them).

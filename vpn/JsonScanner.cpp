@@ -1,5 +1,7 @@
 #include "JsonScanner.h"
 
+#include <QStringDecoder>
+
 #include <charconv>
 #include <cstring>
 
@@ -44,12 +46,24 @@ int utf8Length(const unsigned char *p, const unsigned char *end)
     return n;
 }
 
+const QByteArrayView ByteOrderMark("\xEF\xBB\xBF", 3);
+
+// UTF-8 to text, every character kept: QString::fromUtf8 would drop a
+// byte-order mark at the start.
+QString utf8ToText(QByteArrayView bytes)
+{
+    if (!bytes.startsWith(ByteOrderMark))
+        return QString::fromUtf8(bytes);
+    QStringDecoder toText(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return toText(bytes);
+}
+
 } // namespace
 
 JsonScanner::JsonScanner(QByteArrayView text)
     : m_p(text.data()), m_end(text.data() + text.size())
 {
-    if (text.size() >= 3 && std::memcmp(m_p, "\xEF\xBB\xBF", 3) == 0)
+    if (text.startsWith(ByteOrderMark))
         m_p += 3;
 }
 
@@ -171,6 +185,11 @@ bool JsonScanner::memberName()
 
 bool JsonScanner::rawString(QByteArrayView *raw, bool *plain)
 {
+    return scanString(raw, plain, true);
+}
+
+bool JsonScanner::scanString(QByteArrayView *raw, bool *plain, bool dropByteOrderMark)
+{
     if (peek() != Kind::String)
         return fail();
     const auto *p = reinterpret_cast<const unsigned char *>(m_p + 1);
@@ -206,6 +225,11 @@ bool JsonScanner::rawString(QByteArrayView *raw, bool *plain)
             return fail();
         p += n;
     }
+    // QJsonDocument reads a value without escapes through QString::fromUtf8,
+    // which drops one byte-order mark at its start; with escapes, it keeps
+    // all. Member names it matches on their bytes: they keep theirs.
+    if (dropByteOrderMark && !escapes && p - start >= 3 && std::memcmp(start, ByteOrderMark.data(), 3) == 0)
+        start += 3;
     if (raw)
         *raw = QByteArrayView(reinterpret_cast<const char *>(start), p - start);
     if (plain)
@@ -228,7 +252,7 @@ bool JsonScanner::string(QString *out)
 QString JsonScanner::decode(QByteArrayView raw, bool plain)
 {
     if (plain)
-        return QString::fromUtf8(raw);
+        return utf8ToText(raw);
     QString text;
     text.reserve(raw.size());
     qsizetype i = 0;
@@ -237,7 +261,7 @@ QString JsonScanner::decode(QByteArrayView raw, bool plain)
         while (run < raw.size() && raw[run] != '\\')
             ++run;
         if (run > i)
-            text += QString::fromUtf8(raw.sliced(i, run - i));
+            text += utf8ToText(raw.sliced(i, run - i));
         if (run >= raw.size())
             break;
         const char e = raw[run + 1]; // checked while scanning
@@ -301,7 +325,7 @@ bool JsonScanner::key(QByteArrayView *out)
 {
     QByteArrayView raw;
     bool plain = true;
-    if (!rawString(&raw, &plain))
+    if (!scanString(&raw, &plain, false))
         return false;
     if (plain) {
         *out = raw;

@@ -27,7 +27,9 @@ public:
     bool skip();                 // checks and passes over the next value
     bool string(QString *out);   // the next value, a string (out may be null)
     // The next value, a string, as its raw bytes between the quotes; plain
-    // when it holds no escape (the bytes are then its UTF-8 text).
+    // when it holds no escape (the bytes are then its UTF-8 text). A plain
+    // string's leading byte-order mark is left out, as QJsonDocument drops it
+    // from such a value (not from a member name: object() passes those whole).
     bool rawString(QByteArrayView *raw, bool *plain);
     bool number(double *out);    // the next value, a number
     bool atEnd();                // only blanks are left
@@ -49,6 +51,7 @@ private:
     bool literal(const char *word, int size);
     bool enter() { return ++m_depth <= MaxDepth || fail(); }
     bool key(QByteArrayView *out);
+    bool scanString(QByteArrayView *raw, bool *plain, bool dropByteOrderMark);
     bool memberName();
 
     static constexpr int MaxDepth = 1024;

@@ -98,6 +98,13 @@ private slots:
         QVERIFY(window->isVisible());
         QCOMPARE(window->BTN_InfoConnect()->text(), QString("-- INCONNU --"));
         QCOMPARE(m_capture->messages.size(), 1); // no further box
+        // A first run remembers the bounds the window opened with.
+        QCoreApplication::processEvents();
+        const QRect frame = window->frameGeometry();
+        QCOMPARE(Mnemosyne::PrefsGet("FEN_Principale_POS_Left", {}).toInt(), frame.x());
+        QCOMPARE(Mnemosyne::PrefsGet("FEN_Principale_POS_Top", {}).toInt(), frame.y());
+        QCOMPARE(Mnemosyne::PrefsGet("FEN_Principale_TAILLE_L", {}).toInt(), frame.width());
+        QCOMPARE(Mnemosyne::PrefsGet("FEN_Principale_TAILLE_H", {}).toInt(), frame.height());
     }
 
     void laterRunKeepsTheFirstRunDate()

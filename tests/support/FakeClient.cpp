@@ -15,14 +15,14 @@
 #error "KYP_FIXTURES_DIR must name tests/fixtures"
 #endif
 
-QString FakeClient::programPath(const QString &name)
+QString FakeClient::programPath(const QString &name, const QString &folder)
 {
 #ifdef Q_OS_WIN
     const QString file = name + QStringLiteral(".exe");
 #else
     const QString file = name;
 #endif
-    return QDir(QCoreApplication::applicationDirPath()).filePath(file);
+    return QDir(folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder).filePath(file);
 }
 
 QString FakeClient::fixture(const QString &fileName)
@@ -38,7 +38,7 @@ QByteArray FakeClient::readFixture(const QString &fileName)
     return f.readAll();
 }
 
-FakeClient::FakeClient(const QString &name) : m_path(programPath(name))
+FakeClient::FakeClient(const QString &name, const QString &folder) : m_path(programPath(name, folder))
 {
     QFile::remove(m_path);
     if (!QFile::copy(QStringLiteral(KYP_FAKE_CLIENT_PATH), m_path))

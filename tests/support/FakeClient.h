@@ -17,7 +17,8 @@ public:
     };
 
     // name: "netbird" (the default), "netbird-ui" or "Updater"; ".exe" is added on Windows.
-    explicit FakeClient(const QString &name = QStringLiteral("netbird"));
+    // folder: where to install it; beside the test executable when empty.
+    explicit FakeClient(const QString &name = QStringLiteral("netbird"), const QString &folder = QString());
     ~FakeClient();                       // removes everything it installed
 
     // command: the first argument ("status", "up", "down"), or "*" for any other.
@@ -28,7 +29,7 @@ public:
     void clearCalls();
 
     QString path() const { return m_path; }
-    static QString programPath(const QString &name); // beside the test executable
+    static QString programPath(const QString &name, const QString &folder = QString()); // beside the test executable by default
     static QString fixture(const QString &fileName); // path of a file in tests/fixtures
     static QByteArray readFixture(const QString &fileName);
 

@@ -231,7 +231,11 @@ void TestStatusDocument::readsAsQJsonDocument_data()
         "\"\xf0\x9f\x98\x80\"", "\"\xe2\x82\"", "\"\x80\"", "\"\xc2\"", "\"\xe0\x80\xaf\"", "\"\xef\xbf\xbf\"",
         "\"\xf8\x88\x80\x80\x80\"", "\"a\\\x98" "b\"", "\"a\\\xc3\"", "[1,]", "[,]", "[]", "{}", "{,}", R"({"a":1,})", R"({"a" 1})", R"({a:1})",
         "[1 2]", "\"unterminated", R"("a\)", "\f1", "[[[[]]]]", R"({"fqdn":"x","fqdn":"y"})",
-        "\"2026-10-25T09:58:41+01:00\"", R"("2026-10-25T09:58:41\u002B01:00")", R"("Conn\u0065cted")", R"("P\u00322P")"};
+        "\"2026-10-25T09:58:41+01:00\"", R"("2026-10-25T09:58:41\u002B01:00")", R"("Conn\u0065cted")", R"("P\u00322P")",
+        // A byte-order mark opening a string: QJsonDocument drops one from a
+        // string without escapes and keeps every one in a string with escapes.
+        "\"\xef\xbb\xbf" "Connected\"", "\"\xef\xbb\xbf" "P2P\"", "\"\xef\xbb\xbf" "2026-10-25T09:58:41+01:00\"",
+        "\"\xef\xbb\xbf\xef\xbb\xbfx\"", "\"\xef\xbb\xbf\\u0041\"", "\"\\n\xef\xbb\xbfx\"", "\"x\xef\xbb\xbf\""};
     for (const QByteArray &v : values) {
         QTest::newRow(("top " + v).constData()) << QByteArray(R"({"fqdn":)" + v + R"(,"netbirdIp":"1"})");
         QTest::newRow(("peer " + v).constData())
@@ -245,6 +249,10 @@ void TestStatusDocument::readsAsQJsonDocument_data()
     QTest::newRow("NUL after") << QByteArray("{}\0", 3);
     QTest::newRow("escaped keys") << QByteArray(R"({"fq\u0064n":"a","peers":{"det\u0061ils":[{"fqdn":"p"}]}})");
     QTest::newRow("non-ASCII key") << QByteArray("{\"fqdn\xc3\xa9\":\"a\",\"fqdn\":\"b\"}");
+    QTest::newRow("key behind a byte-order mark")
+        << QByteArray("{\"\xef\xbb\xbf" "fqdn\":\"a\",\"\xef\xbb\xbf" "netbirdIp\":\"1\"}");
+    QTest::newRow("key behind two byte-order marks") << QByteArray("{\"\xef\xbb\xbf\xef\xbb\xbf" "fqdn\":\"a\"}");
+    QTest::newRow("escaped key behind a byte-order mark") << QByteArray("{\"\xef\xbb\xbf" "fq\\u0064n\":\"a\"}");
     QTest::newRow("members twice: last wins")
         << QByteArray(R"({"peers":{"total":3,"details":[{"fqdn":"a"}]},"management":{"url":"m"},"fqdn":"x",)"
                       R"("peers":"none","management":{"url":5},"fqdn":"y"})");
