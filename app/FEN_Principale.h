@@ -1,11 +1,13 @@
 #pragma once
 #include "EdgeLocks.h"
+#include "NetBirdModule.h"
 
 #include <QColor>
 #include <QList>
 #include <QPointer>
 #include <QVariantMap>
 #include <QWidget>
+#include <functional>
 
 class DesktopCanvas;
 class DesktopCustomButton;
@@ -83,6 +85,10 @@ public:
     void NBStartOrStop();
     void PopulateTreePeer();
 
+    // The status query that PopulateTreePeer runs (NetBirdModule::NBStatus);
+    // benchmarks hand it a document already at hand instead of a client run.
+    void setStatusQuery(std::function<bool()> query) { m_statusQuery = std::move(query); }
+
     bool IsWorking() const { return m_working; }
     // The pause of the worker after its command (500 ms); tests shorten it.
     void setWorkerPauseMs(int ms) { m_workerPauseMs = ms; }
@@ -124,6 +130,7 @@ private:
     bool m_geometryRestored = false;
     bool m_working = false;
     int m_workerPauseMs = 500;
+    std::function<bool()> m_statusQuery = &NetBirdModule::NBStatus;
 
     static QPointer<FEN_Principale> s_instance;
 };

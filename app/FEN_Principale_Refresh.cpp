@@ -28,7 +28,7 @@ void FEN_Principale::PopulateTreePeer()
 {
     m_TREE_Peers->clear();
     m_BTN_InfoConnect->setText(QStringLiteral("-- INCONNU --"));
-    if (!NetBirdModule::NBStatus())
+    if (!m_statusQuery())
         return;
     m_BTN_InfoConnect->setText(QStringLiteral("-- DÉCONNECTÉ --"));
 

@@ -19,7 +19,6 @@
 #include "FakeClient.h"
 #include "MessageBox.h"
 #include "NetBirdModule.h"
-#include "Pictures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -57,36 +56,6 @@ qint64 residentKb(const QString &pid = QStringLiteral("self"))
     return -1;
 }
 
-QIcon pictureFor(const NBPeer &peer)
-{
-    if (!peer.Status)
-        return IMGPEER_Offline();
-    return peer.Direct ? IMGPEER_Direct() : IMGPEER_Relayed();
-}
-
-// PopulateTreePeer's steps, with the client's output already at hand.
-bool refreshWithoutClient(FEN_Principale &window, const QByteArray &document)
-{
-    window.TREE_Peers()->clear();
-    window.BTN_InfoConnect()->setText(QStringLiteral("-- INCONNU --"));
-    if (!NetBirdModule::NBStatusFromOutput(document))
-        return false;
-    window.BTN_InfoConnect()->setText(QStringLiteral("-- DÉCONNECTÉ --"));
-    const NetBirdModule::NBState state = NetBirdModule::State();
-    if (!state.Peers || state.Connected < 1)
-        return false;
-    window.BTN_InfoConnect()->setText(QStringLiteral("-- ") + state.NB_FQDN + QStringLiteral(" --"));
-    QList<QTreeWidgetItem *> nodes;
-    nodes.reserve(state.Peers->size());
-    for (const NBPeer &peer : *state.Peers) {
-        auto *node = new QTreeWidgetItem(QStringList{peer.PeerName});
-        node->setIcon(0, pictureFor(peer));
-        nodes.append(node);
-    }
-    window.TREE_Peers()->addTopLevelItems(nodes);
-    return true;
-}
-
 void settle()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -118,12 +87,11 @@ int runRefreshes(int refreshes, int warmup, bool withClient)
     window.show();
     settle();
 
+    if (!withClient)
+        window.setStatusQuery([&] { return NetBirdModule::NBStatusFromOutput(document); });
     auto refresh = [&] {
-        if (withClient) {
-            window.PopulateTreePeer();
-            return window.TREE_Peers()->topLevelItemCount() == nodes;
-        }
-        return refreshWithoutClient(window, document) && window.TREE_Peers()->topLevelItemCount() == nodes;
+        window.PopulateTreePeer();
+        return window.TREE_Peers()->topLevelItemCount() == nodes;
     };
 
     for (int i = 0; i < warmup; ++i) {
@@ -149,8 +117,8 @@ int runRefreshes(int refreshes, int warmup, bool withClient)
     const double ms = timer.nsecsElapsed() / 1e6;
     const qint64 after = residentKb();
     std::printf("refreshes (%s): %d of a 500-peer document (%d nodes) after a warm-up of %d, %.3f ms each\n",
-                withClient ? "real PopulateTreePeer, fake client started each time"
-                           : "read + publish + tree rebuild, no process",
+                withClient ? "PopulateTreePeer, fake client started each time"
+                           : "PopulateTreePeer reading the document in-process, no client run",
                 refreshes, nodes, warmup, ms / refreshes);
     std::printf("  VmRSS before %lld kB, after %lld kB, growth %lld kB (bound 1024 kB): %s\n", qlonglong(before),
                 qlonglong(after), qlonglong(after - before), after - before < 1024 ? "ok" : "TOO MUCH");
