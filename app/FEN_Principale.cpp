@@ -230,12 +230,15 @@ void FEN_Principale::showEvent(QShowEvent *event)
 
 void FEN_Principale::paintEvent(QPaintEvent *)
 {
+    GeometryChanged();
     RunGuarded([this] { Event_Paint(); });
 }
 
 void FEN_Principale::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        GeometryChanged(); // the window manager has framed the window by now
     if (event->type() != QEvent::WindowStateChange)
         return;
     const auto *change = static_cast<QWindowStateChangeEvent *>(event);
@@ -246,7 +249,8 @@ void FEN_Principale::changeEvent(QEvent *event)
 void FEN_Principale::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
-    if (m_geometryRestored)
+    GeometryChanged();
+    if (SavesGeometry())
         RunGuarded([this] { Event_Moved(); });
 }
 
@@ -254,8 +258,21 @@ void FEN_Principale::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_edgeLocks.relayout(event->size());
-    if (m_geometryRestored)
+    GeometryChanged();
+    if (SavesGeometry())
         RunGuarded([this] { Event_Resized(); });
+}
+
+void FEN_Principale::GeometryChanged()
+{
+    // No event tells when the window manager has framed the window: this is
+    // asked at moves, resizes, paints and activation. The frame has just become known: the saved bounds are given again, now
+    // that the outer frame can be told from the inside (the keys still hold
+    // them: nothing is saved while the frame is unknown).
+    if (m_restoreAwaitsFrame && frameGeometry() != geometry()) {
+        m_restoreAwaitsFrame = false;
+        RunGuarded([this] { Mnemosyne::WINPOS_Restore(this); });
+    }
 }
 
 void FEN_Principale::Event_Opening()
@@ -269,10 +286,14 @@ void FEN_Principale::Event_Opening()
         throw;
     }
     m_geometryRestored = true;
+    m_restoreAwaitsFrame = frameGeometry() == geometry();
     // The bounds the window opens with are remembered as a move would be, so
     // that a first run that never moves the window still saves them. Queued:
     // the platform places the window only once this show event has ended.
-    QMetaObject::invokeMethod(this, Guarded([this] { Event_Moved(); }), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, Guarded([this] {
+        if (SavesGeometry())
+            Event_Moved();
+    }), Qt::QueuedConnection);
     // A logo that cannot be drawn is reported on its own: it must not keep the
     // window from showing the connection's state.
     RunGuarded([this] { DrawLogoKYP(); });

@@ -109,6 +109,10 @@ private:
     void CreateControls();
     void BindEvents();
     void Launch(const QString &programName, const QString &missingMessage);
+    void GeometryChanged();
+    // Moves and resizes are saved once the opening has read the saved keys,
+    // and never while the window's frame is unknown (the bounds would lack it).
+    bool SavesGeometry() const { return m_geometryRestored && !m_restoreAwaitsFrame; }
 
     DesktopCanvas *m_IMG_LogoKYPVPN = nullptr;
     QTreeWidget *m_TREE_Peers = nullptr;
@@ -128,6 +132,10 @@ private:
     // Moves and resizes are saved only once the opening has read the saved
     // geometry: the window's own first placement must not overwrite it.
     bool m_geometryRestored = false;
+    // Some window managers (X11) frame a window only after it is shown: the
+    // opening's restore then could not tell the frame from the inside, and is
+    // made again once the frame is known.
+    bool m_restoreAwaitsFrame = false;
     bool m_working = false;
     int m_workerPauseMs = 500;
     std::function<bool()> m_statusQuery = &NetBirdModule::NBStatus;
