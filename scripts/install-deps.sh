@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what building and testing KYPVPN needs on Debian 12 (run as root).
-# Does nothing when everything is already there.
+# Extra packages may be named as arguments. Does nothing when everything is
+# already there.
 set -euo pipefail
-packages=(build-essential cmake qt6-base-dev qt6-svg-dev libgl-dev fonts-dejavu-core tzdata)
+packages=(build-essential cmake qt6-base-dev qt6-svg-dev libgl-dev fonts-dejavu-core tzdata "$@")
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -38,15 +38,6 @@ class TestFenConfigure : public QObject {
         return {"up", "--management-url", NB_URL_Default(), "--admin-url", NB_URL_Default(), "-k", key};
     }
 
-    static FakeClient::Reply reply(const QByteArray &out, const QByteArray &err, int exitCode)
-    {
-        FakeClient::Reply r;
-        r.out = out;
-        r.err = err;
-        r.exitCode = exitCode;
-        return r;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -151,7 +142,7 @@ private slots:
     void keyReachesClientUnchanged()
     {
         QFETCH(QString, key);
-        m_fake->script("up", reply(FakeClient::readFixture("up_success_stdout.txt"), {}, 0));
+        m_fake->script("up", FakeClient::Printing(FakeClient::readFixture("up_success_stdout.txt"), {}, 0));
         QStringList logged;
         static QStringList *sink;
         sink = &logged;
@@ -184,14 +175,14 @@ private slots:
                                   "up_fail_unknown_or_revoked_setup_key_stderr_v0.52plus.txt"};
         for (const char *name : fixtures) {
             const QByteArray err = FakeClient::readFixture(name);
-            QTest::newRow(name) << reply({}, err, 1) << "--ERREUR--" + EndOfLine() + QString::fromUtf8(err);
+            QTest::newRow(name) << FakeClient::Printing({}, err, 1) << "--ERREUR--" + EndOfLine() + QString::fromUtf8(err);
         }
-        QTest::newRow("no output") << reply({}, {}, 1) << "--ERREUR--" + EndOfLine();
-        QTest::newRow("exit 0 without the word") << reply("Error: timeout\n", {}, 0)
+        QTest::newRow("no output") << FakeClient::Printing({}, {}, 1) << "--ERREUR--" + EndOfLine();
+        QTest::newRow("exit 0 without the word") << FakeClient::Printing("Error: timeout\n", {}, 0)
                                                  << "--ERREUR--" + EndOfLine() + "Error: timeout\n";
         // A runaway client: the box shows the first 4000 characters only.
         const QByteArray flood = QByteArray("x").repeated(4000) + QByteArray("y").repeated(200000);
-        QTest::newRow("huge output") << reply(flood, {}, 1)
+        QTest::newRow("huge output") << FakeClient::Printing(flood, {}, 1)
                                      << "--ERREUR--" + EndOfLine() + QString(4000, 'x') + " […]";
     }
 
@@ -210,7 +201,7 @@ private slots:
         QCOMPARE(FEN_Configure::Instance(), d);
 
         // Corrected key, new try.
-        m_fake->script("up", reply("Connected\n", {}, 0));
+        m_fake->script("up", FakeClient::Printing("Connected\n", {}, 0));
         d->SAI_Cle()->setText("good-key");
         d->BTN_Valide()->click();
         QCOMPARE(m_fake->calls(), (QList<QStringList>{enrolment("bad-key"), enrolment("good-key")}));
@@ -233,7 +224,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(bool, focusOnCancel);
         QFETCH(bool, enrols);
-        m_fake->script("up", reply({}, "Error: nope\n", 1));
+        m_fake->script("up", FakeClient::Printing({}, "Error: nope\n", 1));
         FEN_Configure *d = openDialog();
         QPointer<FEN_Configure> guard(d);
         QTest::keyClicks(d->SAI_Cle(), "typed key");

@@ -116,3 +116,13 @@ void FakeClient::clearCalls()
 {
     QFile::remove(m_path + QStringLiteral(".calls.jsonl"));
 }
+
+FakeClient::Reply FakeClient::Printing(const QByteArray &out, const QByteArray &err, int exitCode, int delayMs)
+{
+    Reply r;
+    r.out = out;
+    r.err = err;
+    r.exitCode = exitCode;
+    r.delayMs = delayMs;
+    return r;
+}

@@ -16,6 +16,9 @@ public:
         QString outFile;        // when set: print this file's bytes instead of out
     };
 
+    // A reply printing out and err, ending with exitCode after delayMs.
+    static Reply Printing(const QByteArray &out, const QByteArray &err = {}, int exitCode = 0, int delayMs = 0);
+
     // name: "netbird" (the default), "netbird-ui" or "Updater"; ".exe" is added on Windows.
     // folder: where to install it; beside the test executable when empty.
     explicit FakeClient(const QString &name = QStringLiteral("netbird"), const QString &folder = QString());

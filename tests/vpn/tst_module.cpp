@@ -16,18 +16,6 @@
 
 using namespace NetBirdModule;
 
-// Scripted answers of the fake client.
-static FakeClient::Reply printing(const QByteArray &out, const QByteArray &err = {}, int exitCode = 0,
-                                  int delayMs = 0)
-{
-    FakeClient::Reply r;
-    r.out = out;
-    r.err = err;
-    r.exitCode = exitCode;
-    r.delayMs = delayMs;
-    return r;
-}
-
 static FakeClient::Reply printingFile(const QString &path, int exitCode = 0, int delayMs = 0)
 {
     FakeClient::Reply r;
@@ -173,7 +161,7 @@ void TestModule::operationsBeforeInitModule()
     QFETCH(std::function<bool()>, operation);
     ResetModuleState();
     QVERIFY(!NBStatusFromOutput("kept")); // puts a known text in the last message
-    m_fake->script("*", printing("Connected"));
+    m_fake->script("*", FakeClient::Printing("Connected"));
     m_fake->script("status", printingFile(FakeClient::fixture(Doc077)));
     QVERIFY_THROWS_EXCEPTION(NilObjectException, operation());
     QCOMPARE(m_fake->calls(), QList<QStringList>{});
@@ -254,7 +242,7 @@ void TestModule::upJudgedByTheWordConnected()
     QFETCH(QByteArray, out);
     QFETCH(QByteArray, err);
     QFETCH(int, exitCode);
-    m_fake->script("up", printing(out, err, exitCode));
+    m_fake->script("up", FakeClient::Printing(out, err, exitCode));
     const bool answer = enrolment ? NBInit(NB_URL_Default(), NB_URL_Default(), "key") : NBStart();
     QTEST(answer, "answer");
     QCOMPARE(NBSH_LastMessage(), QString::fromUtf8(out + err));
@@ -279,7 +267,7 @@ void TestModule::stopJudgedByExitCodeOnly()
     QFETCH(QByteArray, out);
     QFETCH(int, exitCode);
     QVERIFY(!NBStatusFromOutput("before"));
-    m_fake->script("down", printing(out, {}, exitCode));
+    m_fake->script("down", FakeClient::Printing(out, {}, exitCode));
     QTEST(NBStop(), "answer");
     QCOMPARE(NBSH_LastMessage(), QString("before"));
 }

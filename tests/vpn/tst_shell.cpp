@@ -10,18 +10,6 @@
 #include <QTest>
 #include <thread>
 
-// A scripted answer of the fake client.
-static FakeClient::Reply printing(const QByteArray &out, const QByteArray &err = {}, int exitCode = 0,
-                                  int delayMs = 0)
-{
-    FakeClient::Reply r;
-    r.out = out;
-    r.err = err;
-    r.exitCode = exitCode;
-    r.delayMs = delayMs;
-    return r;
-}
-
 class TestShell : public QObject {
     Q_OBJECT
 private slots:
@@ -40,7 +28,7 @@ private slots:
 void TestShell::mergesOutputAndKeepsExitCode()
 {
     FakeClient fake;
-    fake.script("status", printing("out;", "err", 3));
+    fake.script("status", FakeClient::Printing("out;", "err", 3));
     Shell shell;
     shell.Execute(fake.path(), {"status"});
     QVERIFY(shell.Started);
@@ -107,7 +95,7 @@ void TestShell::programThatCannotStart()
 void TestShell::hangingProgramTimesOutAndIsKilled()
 {
     FakeClient fake;
-    fake.script("status", printing("late", {}, 0, 60000));
+    fake.script("status", FakeClient::Printing("late", {}, 0, 60000));
     Shell shell;
     shell.TimeOut = 200;
     shell.Execute(fake.path(), {"status"});
@@ -183,7 +171,7 @@ void TestShell::outputBeyondTheLimitStopsTheRun()
     QByteArray big(300 * 1024, 'x');
     for (qsizetype i = 0; i < big.size(); i += 1000)
         big[i] = char('a' + (i / 1000) % 26);
-    fake.script("status", printing(big));
+    fake.script("status", FakeClient::Printing(big));
     Shell shell;
     shell.OutputLimit = 100 * 1024;
     shell.Execute(fake.path(), {"status"});
