@@ -1,6 +1,8 @@
 // Times the status query's own work (read the document, build the records,
 // publish them) against QJsonDocument::fromJson alone on the same text, for
 // documents of 50, 500 and 5000 peers shaped like the newest client's output.
+// The query parses with fromJson too: the ratio is what taking the members out
+// and publishing them adds to the parse.
 // Usage: bench_status_parse [repetitions-scale]
 #include "NetBirdModule.h"
 

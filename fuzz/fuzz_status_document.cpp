@@ -1,64 +1,50 @@
 // Fuzzes the reading of the client's "status --json" output.
 //
-// Whatever the bytes, the reader must not crash, hang or leak, and it must
-// agree with a plain QJsonDocument reading of the same bytes (the reference
-// reader of the tests): the same texts accepted and refused, the same values
-// read. The JSON scanner under it must also accept and refuse any JSON text,
-// objects or not, as QJsonDocument::fromJson does. What was read then goes
-// through the detail boxes, as a double click on a peer would.
+// Whatever the bytes, the reader must not crash, hang or leak. What it read
+// must hold together: Connected follows the node's address, counters stay in
+// 32 bits, every peer is found by its name, link types are one of three. What
+// was read then goes through the detail boxes, as a double click on the node
+// or on a peer would, and each box must open with the name it is about and
+// end on the peer's status.
 #include "DetailBoxes.h"
-#include "JsonScanner.h"
-#include "ReferenceStatusReader.h"
+#include "EndOfLine.h"
 #include "StatusDocument.h"
 
 #include <QByteArray>
-#include <QJsonDocument>
-#include <QStringList>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 
 using NetBirdModule::NBState;
 
 namespace {
 
-QString describe(const NBPeer &p)
+void check(bool ok, const char *what, const QString &about = QString())
 {
-    return QStringList{p.PeerName, p.IP, p.PublicKey, QString::number(p.Status), QString::number(p.Direct),
-                       QString::number(p.ConnectionType), p.PUBLIC_IP_Local, p.PUBLIC_IP_Remote,
-                       p.LastUpdate ? QString::number(p.LastUpdate->toMSecsSinceEpoch()) + '@'
-                                          + QString::number(p.LastUpdate->offsetFromUtc())
-                                    : QStringLiteral("-")}
-        .join(QLatin1Char('|'));
-}
-
-// Everything read from a document, one line per item.
-QStringList describe(const std::optional<NBState> &s)
-{
-    if (!s)
-        return {QStringLiteral("(not loaded)")};
-    QStringList out{QString::number(s->Connected), QString::number(s->PEER_Connected),
-                    QString::number(s->PEER_Total), s->NB_FQDN, s->NB_IP, s->NB_Version_Daemon,
-                    s->NB_Version_CLI, s->NB_URL_Manage, s->NB_URL_Signal,
-                    s->Peers ? QStringLiteral("peers") : QStringLiteral("no peers")};
-    if (s->Peers)
-        for (const NBPeer &p : *s->Peers)
-            out << describe(p);
-    return out;
-}
-
-[[noreturn]] void differs(const char *what, const QStringList &ours, const QStringList &theirs)
-{
-    std::fprintf(stderr, "%s\n--- ours:\n%s\n--- QJsonDocument:\n%s\n", what,
-                 ours.join('\n').toUtf8().constData(), theirs.join('\n').toUtf8().constData());
+    if (ok)
+        return;
+    std::fprintf(stderr, "%s: %s\n", what, about.toUtf8().constData());
     std::abort();
 }
 
-bool qtAccepts(const QByteArray &text)
+bool in32Bits(qint64 n)
 {
-    QJsonParseError error;
-    QJsonDocument::fromJson(text, &error);
-    return error.error == QJsonParseError::NoError;
+    return n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max();
+}
+
+void checkPeer(const PeerMap &peers, const NBPeer &peer)
+{
+    check(peers.find(peer.PeerName) == &peer, "a peer is not the one found by its name", peer.PeerName);
+    check(peer.ConnectionType >= -1 && peer.ConnectionType <= 1, "link type out of range", peer.PeerName);
+    check(!peer.LastUpdate || peer.LastUpdate->isValid(), "a last update that is not a time", peer.PeerName);
+
+    const QString box = PeerBoxText(peer);
+    check(box.startsWith(peer.PeerName + EndOfLine()), "peer box does not open with the name", box);
+    const char *status = !peer.Status ? "Status : Déconnecté"
+                         : peer.Direct ? "Status : Connecté (Direct)"
+                                       : "Status : Connecté (via Relais)";
+    check(box.endsWith(EndOfLine() + QString::fromUtf8(status)), "peer box does not end on the status", box);
 }
 
 } // namespace
@@ -74,34 +60,17 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray text(reinterpret_cast<const char *>(data), qsizetype(size));
+    const std::optional<NBState> state = ParseStatusDocument(text);
+    if (!state)
+        return 0;
 
-    // Any JSON text, at any level of the grammar.
-    {
-        JsonScanner scanner(text);
-        const JsonScanner::Kind kind = scanner.peek();
-        const bool ours = scanner.skip() && scanner.atEnd();
-        // QJsonDocument reads only objects and arrays at the top level.
-        if (kind == JsonScanner::Kind::Object || kind == JsonScanner::Kind::Array) {
-            const bool theirs = qtAccepts(text);
-            if (ours != theirs)
-                differs("JsonScanner and QJsonDocument disagree", {ours ? "accepted" : "refused"},
-                        {theirs ? "accepted" : "refused"});
-        }
-    }
+    check(state->Connected == (state->NB_IP.isEmpty() ? 0 : 1), "Connected does not follow the address", state->NB_IP);
+    check(in32Bits(state->PEER_Connected) && in32Bits(state->PEER_Total), "counter beyond 32 bits");
+    check(state->Peers != nullptr, "no peer list");
 
-    const std::optional<NBState> ours = ParseStatusDocument(text);
-    const std::optional<NBState> theirs = reference::read(text);
-    const QStringList oursText = describe(ours);
-    const QStringList theirsText = describe(theirs);
-    if (oursText != theirsText)
-        differs("the status reader and QJsonDocument read different things", oursText, theirsText);
-
-    if (ours) {
-        volatile qsizetype sink = NodeBoxText(*ours).size();
-        if (ours->Peers)
-            for (const NBPeer &peer : *ours->Peers)
-                sink = sink + PeerBoxText(peer).size();
-        (void)sink;
-    }
+    const QString box = NodeBoxText(*state);
+    check(box.startsWith(state->NB_FQDN + EndOfLine()), "node box does not open with the name", box);
+    for (const NBPeer &peer : *state->Peers)
+        checkPeer(*state->Peers, peer);
     return 0;
 }

@@ -57,16 +57,17 @@ void setLastMessage(const QString &text)
 
 // Runs "up ..." and judges it by the word "Connected" in its output, which is
 // kept for the user's message whatever the answer.
-bool runUp(const QStringList &args, int timeOut, bool killOnTimeOut)
+bool runUp(const QStringList &args, int timeOut, bool killOnTimeOut, std::stop_token stop)
 {
     const QString program = programOrThrow();
     Shell shell;
     shell.TimeOut = timeOut;
     shell.KillOnTimeOut = killOnTimeOut;
+    shell.Stop = std::move(stop);
     shell.Execute(program, args);
-    const bool connected = ContainsWord(shell.Result, u"Connected");
-    setLastMessage(shell.Result);
-    return connected;
+    const QString output = shell.Result();
+    setLastMessage(output);
+    return !shell.Stopped && ContainsWord(output, u"Connected");
 }
 
 } // namespace
@@ -98,38 +99,44 @@ bool NBStatusFromOutput(const QByteArray &output)
     return true;
 }
 
-bool NBStatus()
+bool NBStatus(std::stop_token stop)
 {
     const QString program = programOrThrow();
     Shell shell;
     shell.TimeOut = Shell::StatusTimeOut;
+    shell.Stop = std::move(stop);
+    shell.KillOnStop = true;
     shell.Execute(program, {QStringLiteral("status"), QStringLiteral("--json")});
+    if (shell.Stopped)
+        return false;
     return NBStatusFromOutput(shell.ResultBytes);
 }
 
-bool NBInit(const QString &managementUrl, const QString &adminUrl, const QString &setupKey)
+bool NBInit(const QString &managementUrl, const QString &adminUrl, const QString &setupKey,
+            std::stop_token stop)
 {
     // The key is outside input: it goes in as one argument and is never
     // filled again (see CommandArguments).
     const QStringList args = CommandArguments(QStringLiteral("up --management-url %1 --admin-url %2 -k %3"),
                                               {managementUrl, adminUrl, setupKey});
     // At the time-out the client may still be enrolling: it is left to finish.
-    return runUp(args, Shell::EnrolTimeOut, false);
+    return runUp(args, Shell::EnrolTimeOut, false, std::move(stop));
 }
 
-bool NBStart()
+bool NBStart(std::stop_token stop)
 {
     const QString url = NB_URL_Default();
     return runUp({QStringLiteral("up"), QStringLiteral("--admin-url"), url,
                   QStringLiteral("--management-url"), url},
-                 Shell::ConnectTimeOut, true);
+                 Shell::ConnectTimeOut, true, std::move(stop));
 }
 
-bool NBStop()
+bool NBStop(std::stop_token stop)
 {
     const QString program = programOrThrow();
     Shell shell;
     shell.TimeOut = Shell::DisconnectTimeOut;
+    shell.Stop = std::move(stop);
     shell.Execute(program, {QStringLiteral("down")});
     return shell.ExitCode == 0;
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 #include <stdexcept>
+#include <stop_token>
 
 // Everything this program knows of the VPN client, and the only code that runs
 // the client's command-line program (netbird / netbird.exe beside our own
@@ -43,10 +44,14 @@ using MessageBoxFn = std::function<void(const QString &)>;
 // through messageBox, and returns normally.
 void InitModule(const MessageBoxFn &messageBox);
 
-bool NBStatus();   // "status --json"; true when the output loaded as JSON
-bool NBInit(const QString &managementUrl, const QString &adminUrl, const QString &setupKey);
-bool NBStart();    // "up --admin-url URL --management-url URL"
-bool NBStop();     // "down"; true when the exit code is 0
+// Each runs the client and waits for it. A stop request ends the wait at once
+// and answers false: the status query's client is killed (it only reads) and
+// publishes nothing; the others are left to finish by themselves.
+bool NBStatus(std::stop_token stop = {});   // "status --json"; true when the output loaded as JSON
+bool NBInit(const QString &managementUrl, const QString &adminUrl, const QString &setupKey,
+            std::stop_token stop = {});
+bool NBStart(std::stop_token stop = {});    // "up --admin-url URL --management-url URL"
+bool NBStop(std::stop_token stop = {});     // "down"; true when the exit code is 0
 
 // What NBStatus does with the client's output once it has it: publishes the
 // status it holds and answers true, or keeps the raw output in

@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int KillWaitMs = 5000; // how long a killed program gets to be reaped
+constexpr int StopPollMs = 25;   // how often a wait looks for a stop request
 
 int msLeft(const QDeadlineTimer &deadline)
 {
@@ -66,11 +67,15 @@ int Shell::LeftRunning()
 void Shell::Execute(const QString &program, const QStringList &args)
 {
     ResultBytes.clear();
-    Result.clear();
     ExitCode = -1;
     TimedOut = false;
+    Stopped = false;
     Started = false;
     Truncated = false;
+    if (Stop.stop_requested()) { // asked to stop before it began: nothing is started
+        Stopped = true;
+        return;
+    }
 
     const QDeadlineTimer deadline = TimeOut > 0 ? QDeadlineTimer(TimeOut)
                                                 : QDeadlineTimer(QDeadlineTimer::Forever);
@@ -78,7 +83,8 @@ void Shell::Execute(const QString &program, const QStringList &args)
     // can watch it only if QProcess set up its notifiers, and it does that
     // only in a thread with an event dispatcher: make sure there is one
     // (a plain std::thread has none until something asks for it).
-    if (!KillOnTimeOut && QCoreApplication::instance() && !QThread::currentThread()->eventDispatcher())
+    const bool mayLeaveRunning = !KillOnTimeOut || (Stop.stop_possible() && !KillOnStop);
+    if (mayLeaveRunning && QCoreApplication::instance() && !QThread::currentThread()->eventDispatcher())
         QEventLoop makesTheDispatcher;
     auto process = std::make_unique<QProcess>();
     process->setProcessChannelMode(QProcess::MergedChannels);
@@ -87,11 +93,20 @@ void Shell::Execute(const QString &program, const QStringList &args)
     process->setArguments(args);
     process->start(QIODevice::ReadOnly);
 
+    // Waits are cut into slices when a stop may come, so that it is seen soon.
+    const bool stoppable = Stop.stop_possible();
+    auto slice = [&] {
+        const int left = msLeft(deadline);
+        if (!stoppable)
+            return left;
+        return left < 0 ? StopPollMs : qMin(left, StopPollMs);
+    };
+
     const bool startWait = process->waitForStarted(msLeft(deadline));
     if (!startWait && process->state() == QProcess::NotRunning) {
-        Result = QStringLiteral("Impossible de lancer %1 : %2")
-                     .arg(QDir::toNativeSeparators(program), whyNotStarted(program, *process));
-        ResultBytes = Result.toUtf8();
+        ResultBytes = QStringLiteral("Impossible de lancer %1 : %2")
+                          .arg(QDir::toNativeSeparators(program), whyNotStarted(program, *process))
+                          .toUtf8();
         return;
     }
     Started = startWait || process->state() == QProcess::Running;
@@ -121,10 +136,15 @@ void Shell::Execute(const QString &program, const QStringList &args)
         }
         if (deadline.hasExpired())
             break;
-        if (!process->waitForReadyRead(msLeft(deadline))
-            && process->state() != QProcess::NotRunning && !deadline.hasExpired()) {
-            // Its output is closed but it runs on: nothing more to read.
-            process->waitForFinished(msLeft(deadline));
+        if (Stop.stop_requested()) {
+            Stopped = true;
+            break;
+        }
+        if (!process->waitForReadyRead(slice()) && process->state() != QProcess::NotRunning
+            && !deadline.hasExpired()) {
+            // Its output is closed but it runs on (or the slice ended): wait
+            // for its end, output still being gathered meanwhile.
+            process->waitForFinished(slice());
         }
     }
 
@@ -132,6 +152,14 @@ void Shell::Execute(const QString &program, const QStringList &args)
         take();
         if (process->exitStatus() == QProcess::NormalExit)
             ExitCode = process->exitCode();
+    } else if (Stopped) {
+        if (KillOnStop) {
+            process->kill();
+            if (!process->waitForFinished(KillWaitMs))
+                letRunToItsEnd(process.release());
+        } else {
+            letRunToItsEnd(process.release());
+        }
     } else if (Truncated || KillOnTimeOut) {
         TimedOut = !Truncated;
         process->kill();
@@ -141,5 +169,4 @@ void Shell::Execute(const QString &program, const QStringList &args)
         TimedOut = true;
         letRunToItsEnd(process.release());
     }
-    Result = QString::fromUtf8(ResultBytes);
 }

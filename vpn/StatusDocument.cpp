@@ -1,25 +1,24 @@
 #include "StatusDocument.h"
-#include "JsonScanner.h"
 #include "Rfc3339.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <cmath>
 #include <limits>
 
 using NetBirdModule::NBState;
-using Kind = JsonScanner::Kind;
 
-// The document is read in one pass with JsonScanner rather than loaded into a
-// QJsonDocument: no tree is built, only the members below are kept, and a
-// status of thousands of peers is read in about half the time QJsonDocument
-// takes to parse it (it runs on the refresh, which blocks the window).
-// A member named twice counts as QJsonDocument counts it: the last one wins,
-// so each member puts its destination back to the fallback before it is read.
+// The document is loaded whole with QJsonDocument and the members below are
+// taken from it by fixed paths. The status query runs off the window's
+// thread, so a faster reading than this would not reach the user.
 
 namespace {
 
-bool is(QByteArrayView key, QByteArrayView name)
+QString text(const QJsonValue &v)
 {
-    return key == name;
+    return v.isString() ? v.toString() : QString();
 }
 
 qint64 clampToInt32(double d)
@@ -50,197 +49,61 @@ qint64 counterFromText(const QString &s)
     return t[0] == u'-' ? std::numeric_limits<qint32>::min() : std::numeric_limits<qint32>::max();
 }
 
-bool readText(JsonScanner &s, QString &out)
+qint64 counter(const QJsonValue &v)
 {
-    out.clear();
-    return s.peek() == Kind::String ? s.string(&out) : s.skip();
+    if (v.isDouble())
+        return clampToInt32(v.toDouble());
+    return v.isString() ? counterFromText(v.toString()) : 0;
 }
 
-bool readCounter(JsonScanner &s, qint64 &out)
-{
-    out = 0;
-    switch (s.peek()) {
-    case Kind::Number: {
-        double d = 0;
-        if (!s.number(&d))
-            return false;
-        out = clampToInt32(d);
-        return true;
-    }
-    case Kind::String: {
-        QString text;
-        if (!s.string(&text))
-            return false;
-        out = counterFromText(text);
-        return true;
-    }
-    default:
-        return s.skip();
-    }
-}
-
-bool readBool(JsonScanner &s, bool &out)
-{
-    out = s.peek() == Kind::True;
-    return s.skip();
-}
-
-// A string member kept as its raw bytes until it is compared or parsed.
-struct Word {
-    QByteArrayView raw;
-    bool plain = true;
-    bool isString = false;
-
-    bool operator==(QLatin1StringView word) const
-    {
-        if (!isString)
-            return false;
-        if (plain)
-            return raw == QByteArrayView(word.data(), word.size());
-        return JsonScanner::decode(raw, false) == word;
-    }
-};
-
-bool readWord(JsonScanner &s, Word &out)
-{
-    out = Word();
-    if (s.peek() != Kind::String)
-        return s.skip();
-    out.isString = true;
-    return s.rawString(&out.raw, &out.plain);
-}
-
-std::optional<QDateTime> timeOf(const Word &w)
-{
-    if (!w.isString)
-        return std::nullopt;
-    if (w.plain) // UTF-8 bytes: any byte beyond ASCII fails the form anyway
-        return ParseRfc3339(QLatin1StringView(w.raw.data(), w.raw.size()));
-    return ParseRfc3339(JsonScanner::decode(w.raw, false));
-}
-
-bool readPeer(JsonScanner &s, PeerMap &peers)
+// An entry that is not an object reads as one without members.
+NBPeer peerOf(const QJsonObject &entry)
 {
     NBPeer peer;
-    if (s.peek() != Kind::Object) { // not an entry: a record with every member absent
-        peers.insert(std::move(peer));
-        return s.skip();
-    }
-    Word status, connectionType, stamp;
-    bool hasDirect = false;
-    const bool ok = s.object([&](QByteArrayView key) {
-        if (is(key, "fqdn"))
-            return readText(s, peer.PeerName);
-        if (is(key, "netbirdIp"))
-            return readText(s, peer.IP);
-        if (is(key, "publicKey"))
-            return readText(s, peer.PublicKey);
-        if (is(key, "status"))
-            return readWord(s, status);
-        if (is(key, "connectionType"))
-            return readWord(s, connectionType);
-        if (is(key, "lastStatusUpdate"))
-            return readWord(s, stamp);
-        if (is(key, "direct")) {
-            hasDirect = true;
-            return readBool(s, peer.Direct);
-        }
-        if (is(key, "iceCandidateEndpoint")) {
-            peer.PUBLIC_IP_Local.clear();
-            peer.PUBLIC_IP_Remote.clear();
-            if (s.peek() != Kind::Object)
-                return s.skip();
-            return s.object([&](QByteArrayView k) {
-                if (is(k, "local"))
-                    return readText(s, peer.PUBLIC_IP_Local);
-                if (is(k, "remote"))
-                    return readText(s, peer.PUBLIC_IP_Remote);
-                return s.skip();
-            });
-        }
-        return s.skip();
-    });
-    if (!ok)
-        return false;
-    peer.Status = status == QLatin1StringView("Connected");
-    if (connectionType == QLatin1StringView("P2P"))
-        peer.ConnectionType = 1;
-    else if (connectionType == QLatin1StringView("Relayed"))
-        peer.ConnectionType = 0;
-    else
-        peer.ConnectionType = -1;
+    peer.PeerName = text(entry.value(u"fqdn"));
+    peer.IP = text(entry.value(u"netbirdIp"));
+    peer.PublicKey = text(entry.value(u"publicKey"));
+    peer.Status = text(entry.value(u"status")) == u"Connected";
+    const QString type = text(entry.value(u"connectionType"));
+    peer.ConnectionType = type == u"P2P" ? 1 : type == u"Relayed" ? 0 : -1;
     // Clients since mid-2024 print no "direct": a P2P link is a direct one.
-    if (!hasDirect)
-        peer.Direct = peer.ConnectionType == 1;
-    peer.LastUpdate = timeOf(stamp);
-    peers.insert(std::move(peer));
-    return true;
-}
-
-bool readUrl(JsonScanner &s, QString &url)
-{
-    url.clear();
-    if (s.peek() != Kind::Object)
-        return s.skip();
-    return s.object([&](QByteArrayView key) { return is(key, "url") ? readText(s, url) : s.skip(); });
-}
-
-bool readPeers(JsonScanner &s, NBState &state, PeerMap &peers, qsizetype textSize)
-{
-    state.PEER_Connected = 0;
-    state.PEER_Total = 0;
-    peers = PeerMap();
-    if (s.peek() != Kind::Object)
-        return s.skip();
-    return s.object([&](QByteArrayView key) {
-        if (is(key, "connected"))
-            return readCounter(s, state.PEER_Connected);
-        if (is(key, "total"))
-            return readCounter(s, state.PEER_Total);
-        if (is(key, "details")) {
-            peers = PeerMap();
-            if (s.peek() != Kind::Array)
-                return s.skip();
-            // The client gives the count first: room for it, within reason.
-            if (state.PEER_Total > 0)
-                peers.reserve(qMin<qsizetype>(state.PEER_Total, textSize / 64));
-            return s.array([&] { return readPeer(s, peers); });
-        }
-        return s.skip();
-    });
+    peer.Direct = entry.contains(u"direct") ? entry.value(u"direct").toBool(false) : peer.ConnectionType == 1;
+    const QJsonValue stamp = entry.value(u"lastStatusUpdate");
+    if (stamp.isString())
+        peer.LastUpdate = ParseRfc3339(stamp.toString());
+    const QJsonObject endpoint = entry.value(u"iceCandidateEndpoint").toObject();
+    peer.PUBLIC_IP_Local = text(endpoint.value(u"local"));
+    peer.PUBLIC_IP_Remote = text(endpoint.value(u"remote"));
+    return peer;
 }
 
 } // namespace
 
 std::optional<NBState> ParseStatusDocument(const QByteArray &output)
 {
-    JsonScanner s(output);
-    if (s.peek() != Kind::Object)
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(output, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
+    const QJsonObject root = document.object();
 
     NBState state;
-    PeerMap peers;
-    const bool ok = s.object([&](QByteArrayView key) {
-        if (is(key, "peers"))
-            return readPeers(s, state, peers, output.size());
-        if (is(key, "fqdn"))
-            return readText(s, state.NB_FQDN);
-        if (is(key, "netbirdIp"))
-            return readText(s, state.NB_IP);
-        if (is(key, "daemonVersion"))
-            return readText(s, state.NB_Version_Daemon);
-        if (is(key, "cliVersion"))
-            return readText(s, state.NB_Version_CLI);
-        if (is(key, "management"))
-            return readUrl(s, state.NB_URL_Manage);
-        if (is(key, "signal"))
-            return readUrl(s, state.NB_URL_Signal);
-        return s.skip();
-    });
-    if (!ok || !s.atEnd())
-        return std::nullopt;
-
+    state.NB_FQDN = text(root.value(u"fqdn"));
+    state.NB_IP = text(root.value(u"netbirdIp"));
+    state.NB_Version_Daemon = text(root.value(u"daemonVersion"));
+    state.NB_Version_CLI = text(root.value(u"cliVersion"));
+    state.NB_URL_Manage = text(root.value(u"management").toObject().value(u"url"));
+    state.NB_URL_Signal = text(root.value(u"signal").toObject().value(u"url"));
     state.Connected = state.NB_IP.isEmpty() ? 0 : 1;
-    state.Peers = std::make_shared<const PeerMap>(std::move(peers));
+
+    const QJsonObject peerList = root.value(u"peers").toObject();
+    state.PEER_Connected = counter(peerList.value(u"connected"));
+    state.PEER_Total = counter(peerList.value(u"total"));
+    const QJsonArray details = peerList.value(u"details").toArray();
+    auto peers = std::make_shared<PeerMap>();
+    peers->reserve(details.size());
+    for (const QJsonValue &entry : details)
+        peers->insert(peerOf(entry.toObject()));
+    state.Peers = std::move(peers);
     return state;
 }

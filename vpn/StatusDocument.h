@@ -4,10 +4,10 @@
 #include <optional>
 
 // Reads the client's "status --json" output into a state snapshot, without
-// touching the module's state. None when the output is not a JSON object:
-// not JSON as QJsonDocument::fromJson reads it (truncated, invalid UTF-8...),
-// or a top-level array or scalar. The text is read in one pass (JsonScanner)
-// and a member named twice counts once, the last one, as in QJsonDocument.
+// touching the module's state. The text is loaded with QJsonDocument::fromJson:
+// None when it refuses it (truncated, invalid UTF-8, junk after the value...)
+// or when its top level is an array or a scalar. A member named twice counts
+// once, the last one, as QJsonDocument keeps it.
 //
 // Members are read by fixed paths; a member that is absent or of another type
 // than expected gives a fixed value, never an error:

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -91,6 +92,7 @@ private slots:
     void failedStatusKeepsTheEarlierState();
     void largeStatusLoads();
     void overlappingQueriesNeverMix();
+    void stoppedStatusQueryPublishesNothing();
 
 private:
     std::unique_ptr<FakeClient> m_fake;
@@ -445,6 +447,29 @@ void TestModule::overlappingQueriesNeverMix()
     QVERIFY(mainAnswer);
     QCOMPARE(mixes.load(), 0);
     QVERIFY(whose(State()) > 0);
+}
+
+void TestModule::stoppedStatusQueryPublishesNothing()
+{
+    m_fake->script("status", printingFile(FakeClient::fixture(Doc077)));
+    QVERIFY(NBStatus());
+    QVERIFY(!NBStatusFromOutput("kept")); // a known last message
+    const NBState before = State();
+
+    // The client would answer another document, much later: the stop comes first.
+    m_fake->script("status", printingFile(FakeClient::fixture(Doc015), 0, 60000));
+    std::stop_source stop;
+    std::thread stopper([&] {
+        while (m_fake->calls().isEmpty())
+            QThread::msleep(10);
+        stop.request_stop();
+    });
+    const bool answer = NBStatus(stop.get_token());
+    stopper.join();
+    QVERIFY(!answer);
+    QVERIFY(State().Peers == before.Peers);
+    QCOMPARE(State().NB_FQDN, before.NB_FQDN);
+    QCOMPARE(NBSH_LastMessage(), QString("kept"));
 }
 
 QTEST_GUILESS_MAIN(TestModule)

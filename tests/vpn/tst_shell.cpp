@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <thread>
 
 class TestShell : public QObject {
@@ -23,6 +24,9 @@ private slots:
     void programLeftRunningAtTimeOutFinishes_data();
     void programLeftRunningAtTimeOutFinishes();
     void outputBeyondTheLimitStopsTheRun();
+    void stopEndsTheWait_data();
+    void stopEndsTheWait();
+    void stopBeforeTheStartRunsNothing();
 };
 
 void TestShell::mergesOutputAndKeepsExitCode()
@@ -36,7 +40,7 @@ void TestShell::mergesOutputAndKeepsExitCode()
     QVERIFY(!shell.Truncated);
     QCOMPARE(shell.ExitCode, 3);
     QCOMPARE(shell.ResultBytes, QByteArray("out;err"));
-    QCOMPARE(shell.Result, QString("out;err"));
+    QCOMPARE(shell.Result(), QString("out;err"));
 }
 
 void TestShell::argumentsReachTheProgramUnchanged_data()
@@ -88,8 +92,8 @@ void TestShell::programThatCannotStart()
     shell.Execute(program, {"status", "--json"});
     QVERIFY(!shell.Started);
     QCOMPARE(shell.ExitCode, -1);
-    QCOMPARE(shell.Result, "Impossible de lancer " + QDir::toNativeSeparators(program) + " : " + reason);
-    QCOMPARE(shell.ResultBytes, shell.Result.toUtf8());
+    QCOMPARE(shell.Result(), "Impossible de lancer " + QDir::toNativeSeparators(program) + " : " + reason);
+    QCOMPARE(shell.ResultBytes, shell.Result().toUtf8());
 }
 
 void TestShell::hangingProgramTimesOutAndIsKilled()
@@ -102,7 +106,7 @@ void TestShell::hangingProgramTimesOutAndIsKilled()
     QVERIFY(shell.Started);
     QVERIFY(shell.TimedOut);
     QCOMPARE(shell.ExitCode, -1);
-    QCOMPARE(shell.Result, QString());
+    QCOMPARE(shell.Result(), QString());
 }
 
 #ifdef Q_OS_UNIX
@@ -125,7 +129,7 @@ void TestShell::outputReadUpToTheTimeOut()
     shell.Execute("/bin/sh", printWaitMark("partial", mark));
     QVERIFY(shell.TimedOut);
     QCOMPARE(shell.ExitCode, -1);
-    QCOMPARE(shell.Result, QString("partial"));
+    QCOMPARE(shell.Result(), QString("partial"));
     // Killed: it never gets to leave its mark.
     QTest::qWait(800);
     QVERIFY(!QFileInfo::exists(mark));
@@ -179,6 +183,59 @@ void TestShell::outputBeyondTheLimitStopsTheRun()
     QVERIFY(!shell.TimedOut);
     QCOMPARE(shell.ExitCode, -1);
     QCOMPARE(shell.ResultBytes, big.left(100 * 1024));
+}
+
+void TestShell::stopEndsTheWait_data()
+{
+    QTest::addColumn<bool>("killOnStop");
+    QTest::newRow("a program that only reads is killed") << true;
+    QTest::newRow("any other is left to finish") << false;
+}
+
+void TestShell::stopEndsTheWait()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("needs /bin/sh");
+#else
+    QFETCH(bool, killOnStop);
+    QTemporaryDir dir;
+    const QString mark = dir.filePath("mark");
+    std::stop_source stop;
+    Shell shell;
+    shell.TimeOut = 0; // no time-out: only the stop ends the wait
+    shell.Stop = stop.get_token();
+    shell.KillOnStop = killOnStop;
+    std::thread stopper([&] {
+        QThread::msleep(150);
+        stop.request_stop();
+    });
+    shell.Execute("/bin/sh", {"-c", QStringLiteral("printf 'partial'; sleep 0.6; touch '%1'").arg(mark)});
+    stopper.join();
+    QVERIFY(shell.Stopped);
+    QVERIFY(!shell.TimedOut);
+    QCOMPARE(shell.ExitCode, -1);
+    QCOMPARE(shell.Result(), QString("partial"));
+    if (killOnStop) {
+        QTest::qWait(1000);
+        QVERIFY(!QFileInfo::exists(mark));
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(mark), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Shell::LeftRunning(), 0, 10000);
+    }
+#endif
+}
+
+void TestShell::stopBeforeTheStartRunsNothing()
+{
+    FakeClient fake;
+    std::stop_source stop;
+    stop.request_stop();
+    Shell shell;
+    shell.Stop = stop.get_token();
+    shell.Execute(fake.path(), {"status"});
+    QVERIFY(shell.Stopped);
+    QVERIFY(!shell.Started);
+    QVERIFY(fake.calls().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestShell)

@@ -1,10 +1,7 @@
 // Reading the client's status document without running the client: members
 // that are absent or of an unexpected type, broken documents, duplicates.
-#include "FakeClient.h"
-#include "ReferenceStatusReader.h"
 #include "StatusDocument.h"
 
-#include <QRandomGenerator>
 #include <QTest>
 
 using NetBirdModule::NBState;
@@ -60,9 +57,8 @@ private slots:
     void peers_data();
     void peers();
     void duplicateNamesKeepFirstPlaceAndLastValues();
-    void readsAsQJsonDocument_data();
-    void readsAsQJsonDocument();
-    void damagedDocumentsReadAsQJsonDocument();
+    void membersTwiceAndEscapes_data();
+    void membersTwiceAndEscapes();
 };
 
 void TestStatusDocument::notLoaded_data()
@@ -218,94 +214,30 @@ void TestStatusDocument::duplicateNamesKeepFirstPlaceAndLastValues()
     QVERIFY(peers.find("missing") == nullptr);
 }
 
-void TestStatusDocument::readsAsQJsonDocument_data()
+void TestStatusDocument::membersTwiceAndEscapes_data()
 {
-    // Odd JSON in every place the reader looks: as a top-level text, inside a
-    // peer entry, and in a member it passes over.
     QTest::addColumn<QByteArray>("output");
-    const QList<QByteArray> values = {
-        "01", "-0", "1.", ".5", "-.5", "1.e5", "1e", "+1", "1E+2", "-", "0x10", "1e308", "1e309", "-1e309",
-        "1e-400", "123456789012345678901234567890", "tru", "True", "nul", "null", "false", "true",
-        R"("\ud800")", R"("\udc00\ud800")", "\"x\ty\"", "\"x\x01y\"", R"("\x")", R"("\U0041")", R"("\u00G1")",
-        R"("\u00e9\u0000")", R"("\/")", "\"\\\xc3\xa9\"", "\"\xc0\xaf\"", "\"\xed\xa0\x80\"", "\"\xf4\x90\x80\x80\"",
-        "\"\xf0\x9f\x98\x80\"", "\"\xe2\x82\"", "\"\x80\"", "\"\xc2\"", "\"\xe0\x80\xaf\"", "\"\xef\xbf\xbf\"",
-        "\"\xf8\x88\x80\x80\x80\"", "\"a\\\x98" "b\"", "\"a\\\xc3\"", "[1,]", "[,]", "[]", "{}", "{,}", R"({"a":1,})", R"({"a" 1})", R"({a:1})",
-        "[1 2]", "\"unterminated", R"("a\)", "\f1", "[[[[]]]]", R"({"fqdn":"x","fqdn":"y"})",
-        "\"2026-10-25T09:58:41+01:00\"", R"("2026-10-25T09:58:41\u002B01:00")", R"("Conn\u0065cted")", R"("P\u00322P")",
-        // A byte-order mark opening a string: QJsonDocument drops one from a
-        // string without escapes and keeps every one in a string with escapes.
-        "\"\xef\xbb\xbf" "Connected\"", "\"\xef\xbb\xbf" "P2P\"", "\"\xef\xbb\xbf" "2026-10-25T09:58:41+01:00\"",
-        "\"\xef\xbb\xbf\xef\xbb\xbfx\"", "\"\xef\xbb\xbf\\u0041\"", "\"\\n\xef\xbb\xbfx\"", "\"x\xef\xbb\xbf\""};
-    for (const QByteArray &v : values) {
-        QTest::newRow(("top " + v).constData()) << QByteArray(R"({"fqdn":)" + v + R"(,"netbirdIp":"1"})");
-        QTest::newRow(("peer " + v).constData())
-            << withPeers(R"([{"fqdn":"a","status":)" + v + R"(,"lastStatusUpdate":)" + v + R"(,"connectionType":)" + v
-                         + R"(,"direct":)" + v + R"(,"iceCandidateEndpoint":)" + v + "}]");
-        QTest::newRow(("other " + v).constData()) << QByteArray(R"({"events":)" + v + "}");
-    }
-    QTest::newRow("byte-order mark") << QByteArray("\xef\xbb\xbf{\"fqdn\":\"a\"}");
-    QTest::newRow("blanks around") << QByteArray(" \t\r\n{\"fqdn\" : \"a\" }\n ");
-    QTest::newRow("form feed") << QByteArray("\f{}");
-    QTest::newRow("NUL after") << QByteArray("{}\0", 3);
-    QTest::newRow("escaped keys") << QByteArray(R"({"fq\u0064n":"a","peers":{"det\u0061ils":[{"fqdn":"p"}]}})");
-    QTest::newRow("non-ASCII key") << QByteArray("{\"fqdn\xc3\xa9\":\"a\",\"fqdn\":\"b\"}");
-    QTest::newRow("key behind a byte-order mark")
-        << QByteArray("{\"\xef\xbb\xbf" "fqdn\":\"a\",\"\xef\xbb\xbf" "netbirdIp\":\"1\"}");
-    QTest::newRow("key behind two byte-order marks") << QByteArray("{\"\xef\xbb\xbf\xef\xbb\xbf" "fqdn\":\"a\"}");
-    QTest::newRow("escaped key behind a byte-order mark") << QByteArray("{\"\xef\xbb\xbf" "fq\\u0064n\":\"a\"}");
-    QTest::newRow("members twice: last wins")
+    QTest::addColumn<QStringList>("read"); // see describe()
+
+    QTest::newRow("members twice: last wins, of any type")
         << QByteArray(R"({"peers":{"total":3,"details":[{"fqdn":"a"}]},"management":{"url":"m"},"fqdn":"x",)"
-                      R"("peers":"none","management":{"url":5},"fqdn":"y"})");
-    QTest::newRow("peer members twice")
+                      R"("peers":"none","management":{"url":5},"fqdn":"y"})")
+        << QStringList{"0", "0", "0", "y", "", "", "", "", "", "peers"};
+    QTest::newRow("peer members twice: last wins, a present direct is not derived")
         << withPeers(R"([{"fqdn":"a","direct":true,"direct":"x","status":"Connected","status":"Idle",)"
-                     R"("iceCandidateEndpoint":{"local":"l"},"iceCandidateEndpoint":{"remote":"r"}}])");
-    for (int depth : {1023, 1024, 1025, 4000})
-        QTest::newRow(qPrintable(QString("nesting %1").arg(depth)))
-            << QByteArray(R"({"a":)" + QByteArray(depth - 1, '[') + QByteArray(depth - 1, ']') + "}");
+                     R"("connectionType":"Relayed","connectionType":"P2P",)"
+                     R"("iceCandidateEndpoint":{"local":"l"},"iceCandidateEndpoint":{"remote":"r"}}])")
+        << QStringList{"1", "0", "0", "", "100.1.1.1/16", "", "", "", "", "peers", "a|||0|0|1||r|-@-"};
+    QTest::newRow("names and words read after their escapes")
+        << QByteArray(R"({"fq\u0064n":"a","peers":{"det\u0061ils":[{"fqdn":"p","status":"Conn\u0065cted",)"
+                      R"("connectionType":"P\u0032P","lastStatusUpdate":"2026-10-25T09:58:41\u002B01:00"}]}})")
+        << QStringList{"0", "0", "0", "a", "", "", "", "", "", "peers", "p|||1|1|1|||1792918721000@3600"};
 }
 
-void TestStatusDocument::readsAsQJsonDocument()
+void TestStatusDocument::membersTwiceAndEscapes()
 {
     QFETCH(QByteArray, output);
-    QCOMPARE(describe(ParseStatusDocument(output)), describe(reference::read(output)));
-}
-
-void TestStatusDocument::damagedDocumentsReadAsQJsonDocument()
-{
-    // Damage real documents at random (fixed seed): each damaged text must be
-    // accepted or refused exactly as QJsonDocument does, and read the same.
-    QList<QByteArray> documents;
-    for (const char *name : {"status_v0.15_first_json_shape_utc_direct_field.json",
-                             "status_v0.60_disconnected_after_down_no_daemonStatus.json",
-                             "status_v0.74_needslogin_not_logged_in.json",
-                             "status_v0.77_connected_mixed_p2p_relayed_idle_ipv6_berlin_dst_offsets.json"})
-        documents << FakeClient::readFixture(name);
-    const QByteArray palette = QByteArray("{}[],:\"\\ 0123456789-+.eEtrufalsn/u\t\n") + "\x80\xbf\xc3\xa9\xe2\xf0\xff";
-    QRandomGenerator rnd(20260825);
-    int accepted = 0, refused = 0;
-    for (int round = 0; round < 20000; ++round) {
-        QByteArray text = documents.at(round % documents.size());
-        const int damages = 1 + int(rnd.bounded(3));
-        for (int d = 0; d < damages && !text.isEmpty(); ++d) {
-            const qsizetype at = rnd.bounded(int(text.size()));
-            switch (rnd.bounded(5)) {
-            case 0: text[at] = palette.at(rnd.bounded(int(palette.size()))); break;
-            case 1: text.remove(at, 1 + rnd.bounded(8)); break;
-            case 2: text.insert(at, palette.at(rnd.bounded(int(palette.size())))); break;
-            case 3: text.insert(at, text.mid(rnd.bounded(int(text.size())), 1 + rnd.bounded(40))); break;
-            default: text.truncate(at); break;
-            }
-        }
-        const std::optional<NBState> ours = ParseStatusDocument(text);
-        const std::optional<NBState> theirs = reference::read(text);
-        if (describe(ours) != describe(theirs)) {
-            qWarning().noquote() << "differs on:" << text.toPercentEncoding(" {}[],:\"");
-            QCOMPARE(describe(ours), describe(theirs));
-        }
-        ++(ours ? accepted : refused);
-    }
-    QVERIFY(accepted > 100); // both kinds were met
-    QVERIFY(refused > 100);
+    QTEST(describe(ParseStatusDocument(output)), "read");
 }
 
 QTEST_GUILESS_MAIN(TestStatusDocument)
