@@ -18,6 +18,7 @@ UrlHandler &urlHandler()
     static UrlHandler h;
     return h;
 }
+bool quitRequested = false;
 } // namespace
 
 LaunchException::LaunchException(const QString &path)
@@ -35,7 +36,15 @@ void Quit(int exitCode)
         quitHandler()(exitCode);
         return;
     }
+    quitRequested = true;
+    // Ends every running loop, nested ones included; before the main loop
+    // has started (a start-up box), main() sees QuitRequested and stops.
     QCoreApplication::exit(exitCode);
+}
+
+bool QuitRequested()
+{
+    return quitRequested;
 }
 
 void GotoURL(const QUrl &url)

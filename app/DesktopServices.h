@@ -15,7 +15,13 @@ public:
     explicit LaunchException(const QString &path);
 };
 
-void Quit(int exitCode);             // ends the event loop with exitCode
+// Ends the program with exitCode: every event loop ends, the main one and any
+// modal box or dialog open (a box shown at start-up included); no box is
+// shown from then on. Quitting never waits for the client.
+void Quit(int exitCode);
+// A quit has been asked for: whatever is still to run on the way out (the
+// rest of the start-up, a handler a modal dialog returned to) skips its work.
+bool QuitRequested();
 void GotoURL(const QUrl &url);       // the default web browser
 void StartProgram(const QString &path); // no arguments; throws LaunchException
 

@@ -1,27 +1,21 @@
 #include "FEN_Configure.h"
 
+#include "DesktopServices.h"
 #include "EndOfLine.h"
+#include "ExceptionBoundary.h"
 #include "MessageBox.h"
 #include "NetBirdModule.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QMetaObject>
 #include <limits>
 
 namespace {
-
-// A runaway client can print megabytes: the box shows the beginning only.
-constexpr qsizetype MaxShownOutput = 4000;
-
-QString ShownClientOutput(const QString &output)
-{
-    if (output.size() <= MaxShownOutput)
-        return output;
-    return output.left(MaxShownOutput) + QStringLiteral(" […]");
-}
 
 QPointer<FEN_Configure> &openDialog()
 {
@@ -39,6 +33,14 @@ void setColours(QWidget *w, QPalette::ColorRole backgroundRole, const QColor &ba
 }
 
 } // namespace
+
+QString FEN_Configure::ShownClientOutput(const QString &output)
+{
+    // A runaway client can print megabytes; what matters is its last line.
+    if (output.size() <= MaxShownOutput)
+        return output;
+    return QStringLiteral("[…] ") + output.right(MaxShownOutput);
+}
 
 FEN_Configure *FEN_Configure::Instance()
 {
@@ -107,16 +109,67 @@ int FEN_Configure::ShowModal(QWidget *parent)
 
 void FEN_Configure::BTN_Valide_Pressed()
 {
+    if (m_enrolling)
+        return;
     const QString key = m_SAI_Cle->text(); // as typed: blanks are part of it
     if (key.isEmpty())
         return;
-    const QString server = NB_URL_Default();
-    if (NetBirdModule::NBInit(server, server, key)) {
+    SetEnrolling(true);
+    if (m_enrolment.joinable())
+        m_enrolment.join(); // the last try's thread has posted its end: it is returning
+    m_enrolment = std::jthread([this, key](std::stop_token stop) {
+        const QString server = NB_URL_Default();
+        bool enrolled = false;
+        std::exception_ptr failure;
+        try {
+            enrolled = NetBirdModule::NBInit(server, server, key, stop);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (stop.stop_requested())
+            return; // the dialog is going: nobody to tell
+        QMetaObject::invokeMethod(this, [this, enrolled, failure] { TellOutcome(enrolled, failure); },
+                                  Qt::QueuedConnection);
+    });
+}
+
+void FEN_Configure::TellOutcome(bool enrolled, std::exception_ptr failure)
+{
+    SetEnrolling(false);
+    if (failure)
+        ReportException(failure);
+    else if (enrolled)
         MessageBox(QStringLiteral("Configuration Effective !"));
-        close();
-    } else {
+    else
         MessageBox(QStringLiteral("--ERREUR--") + EndOfLine() + ShownClientOutput(NetBirdModule::NBSH_LastMessage()));
+    emit EnrolmentEnded();
+    if (enrolled && !failure)
+        close();
+}
+
+void FEN_Configure::SetEnrolling(bool enrolling)
+{
+    m_enrolling = enrolling;
+    m_BTN_Valide->setEnabled(!enrolling);
+    m_BTN_Annule->setEnabled(!enrolling);
+    m_SAI_Cle->setEnabled(!enrolling);
+    if (enrolling) {
+        setCursor(Qt::WaitCursor);
+    } else {
+        unsetCursor();
+        m_SAI_Cle->setFocus(); // ready for a corrected key
     }
+}
+
+void FEN_Configure::closeEvent(QCloseEvent *event)
+{
+    // Not closed under a running enrolment (its outcome is still to be
+    // told), unless the program is quitting.
+    if (m_enrolling && !Desktop::QuitRequested()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void FEN_Configure::BTN_Annule_Pressed()

@@ -1,5 +1,7 @@
 #pragma once
 #include <QDialog>
+#include <exception>
+#include <thread>
 
 class QLabel;
 class QLineEdit;
@@ -9,6 +11,10 @@ class QPushButton;
 // "OK" has the client join the default server with the typed key and closes
 // the dialog on success; "Annuler" closes it. The key lives only in the field:
 // it is masked, never logged and never stored.
+//
+// The client's enrolment runs on a thread of its own (up to 10 s): the dialog
+// stays painted meanwhile, its controls disabled under a wait cursor, until
+// the box that tells the outcome.
 class FEN_Configure : public QDialog {
     Q_OBJECT
 
@@ -26,11 +32,23 @@ public:
     QLineEdit *SAI_Cle() const { return m_SAI_Cle; }
     QLabel *LBL_SAICle() const { return m_LBL_SAICle; }
 
+    bool IsEnrolling() const { return m_enrolling; }
+
+    // The client's output as the failure box shows it: whole, or "[…] " and
+    // its last MaxShownOutput characters (the client prints its error last).
+    static constexpr qsizetype MaxShownOutput = 4000;
+    static QString ShownClientOutput(const QString &output);
+
 public slots:
     void BTN_Valide_Pressed();
     void BTN_Annule_Pressed();
 
+signals:
+    // The enrolment's outcome has been told (its box closed).
+    void EnrolmentEnded();
+
 protected:
+    void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void done(int result) override;
@@ -38,6 +56,8 @@ protected:
 private:
     FEN_Configure();
     void CreateControls();
+    void SetEnrolling(bool enrolling);
+    void TellOutcome(bool enrolled, std::exception_ptr failure);
 
     QPushButton *m_BTN_Valide = nullptr;
     QPushButton *m_BTN_Annule = nullptr;
@@ -45,4 +65,8 @@ private:
     QLabel *m_LBL_SAICle = nullptr;
     int m_labelRightMargin = 0; // the label keeps this distance to the right edge
     bool m_closed = false;      // closed, waiting to be deleted: not handed out again
+    bool m_enrolling = false;
+    // Declared last, so it goes first: when the dialog goes, the client is
+    // left to finish by itself and the thread returns at once.
+    std::jthread m_enrolment;
 };

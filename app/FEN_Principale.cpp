@@ -5,6 +5,7 @@
 #include "DesktopCanvas.h"
 #include "ExceptionBoundary.h"
 #include "Fonts.h"
+#include "StatusRefresh.h"
 #include "WindowGeometry.h"
 #include "WorkerThread.h"
 
@@ -16,11 +17,16 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 
 namespace {
 
 constexpr int NodeHeight = 18;
 constexpr int StatusPeriodMs = 15000;
+// The window manager has framed the window this long after its first expose
+// or activation; without either, this long after the window is shown.
+constexpr int FrameSettleMs = 100;
+constexpr int FrameSettleFallbackMs = 1000;
 
 // Every row of the peer tree is NodeHeight pixels high.
 class FixedRowHeightDelegate : public QStyledItemDelegate {
@@ -77,12 +83,24 @@ FEN_Principale::FEN_Principale()
 
 FEN_Principale::~FEN_Principale()
 {
-    // A connect or disconnect still running must end before its thread object
-    // goes; the window is hidden meanwhile.
-    if (m_THR_DecoReco && m_THR_DecoReco->isRunning()) {
-        hide();
+    // Nothing here waits for the client: a status query in flight is ended
+    // (it only reads), a connect or disconnect is left to finish by itself.
+    // Their threads then return within milliseconds.
+    m_stop.request_stop();
+    delete m_refresh;
+    m_refresh = nullptr;
+    if (m_THR_DecoReco)
         m_THR_DecoReco->wait();
-    }
+}
+
+void FEN_Principale::setStatusQuery(std::function<bool(std::stop_token)> query)
+{
+    m_refresh->setQuery(std::move(query));
+}
+
+bool FEN_Principale::IsRefreshing() const
+{
+    return m_refresh->IsRunning();
 }
 
 void FEN_Principale::_Layout()
@@ -149,6 +167,8 @@ void FEN_Principale::CreateControls()
     m_THR_DecoReco = new WorkerThread([this] { THR_DecoReco_Run(); }, this);
     m_THR_DecoReco->setObjectName(QStringLiteral("THR_DecoReco"));
 
+    m_refresh = new StatusRefresh(this);
+
     m_BTN_Configuration = makePushButton(this, QStringLiteral("Saisir une clé de configuration ..."));
     m_BTN_Configuration->setObjectName(QStringLiteral("BTN_Configuration"));
     m_BTN_Configuration->setGeometry(302, 280, 194, 24);
@@ -208,6 +228,12 @@ void FEN_Principale::BindEvents()
     connect(m_BTN_RunGUI, &DesktopCustomButton::Opening, this, Guarded([this] { BTN_RunGUI_Opening(); }));
     connect(m_BTN_RunGUI, &DesktopCustomButton::clicked, this, Guarded([this] { BTN_RunGUI_Pressed(); }));
 
+    connect(m_refresh, &StatusRefresh::Finished, this,
+            Guarded([this](bool loaded, const NetBirdModule::NBState &state) { ShowStatus(loaded, state); }));
+    connect(m_refresh, &StatusRefresh::Failed, this, [this](std::exception_ptr failure) {
+        RunGuarded([this] { ShowStatus(false, {}); });
+        ReportException(failure);
+    });
     connect(m_connectDisconnect, &QAction::triggered, this, Guarded([this] { NBStartOrStop(); }));
     // Escape presses "Quitter", the window's cancel button.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -225,20 +251,29 @@ void FEN_Principale::showEvent(QShowEvent *event)
     if (m_opened)
         return;
     m_opened = true;
+    if (QWindow *handle = windowHandle())
+        handle->installEventFilter(this);
+    QTimer::singleShot(FrameSettleFallbackMs, this, [this] { SettleFrame(); });
     RunGuarded([this] { Event_Opening(); });
 }
 
 void FEN_Principale::paintEvent(QPaintEvent *)
 {
-    GeometryChanged();
     RunGuarded([this] { Event_Paint(); });
+}
+
+bool FEN_Principale::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
+        FrameMayBeKnown();
+    return QWidget::eventFilter(watched, event);
 }
 
 void FEN_Principale::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange)
-        GeometryChanged(); // the window manager has framed the window by now
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FrameMayBeKnown();
     if (event->type() != QEvent::WindowStateChange)
         return;
     const auto *change = static_cast<QWindowStateChangeEvent *>(event);
@@ -249,8 +284,7 @@ void FEN_Principale::changeEvent(QEvent *event)
 void FEN_Principale::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
-    GeometryChanged();
-    if (SavesGeometry())
+    if (m_savesGeometry)
         RunGuarded([this] { Event_Moved(); });
 }
 
@@ -258,42 +292,42 @@ void FEN_Principale::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_edgeLocks.relayout(event->size());
-    GeometryChanged();
-    if (SavesGeometry())
+    if (m_savesGeometry)
         RunGuarded([this] { Event_Resized(); });
 }
 
-void FEN_Principale::GeometryChanged()
+// The saved bounds are those of the outer frame, which the window manager
+// adds only once the window is shown (X11), or never (no window manager, some
+// Wayland set-ups). The frame counts as known at one moment: shortly after
+// the first expose or activation, or a while after the show when neither
+// comes. The opening's restore is then made again if the frame appeared
+// since (it could not tell the frame from the inside), the bounds are saved,
+// and from then on every move and resize is, frame or not.
+void FEN_Principale::FrameMayBeKnown()
 {
-    // No event tells when the window manager has framed the window: this is
-    // asked at moves, resizes, paints and activation. The frame has just become known: the saved bounds are given again, now
-    // that the outer frame can be told from the inside (the keys still hold
-    // them: nothing is saved while the frame is unknown).
-    if (m_restoreAwaitsFrame && frameGeometry() != geometry()) {
-        m_restoreAwaitsFrame = false;
+    if (m_frameSettling || m_savesGeometry)
+        return;
+    m_frameSettling = true;
+    QTimer::singleShot(FrameSettleMs, this, [this] { SettleFrame(); });
+}
+
+void FEN_Principale::SettleFrame()
+{
+    if (m_savesGeometry)
+        return;
+    m_savesGeometry = true;
+    if (m_restoreLackedFrame && frameGeometry() != geometry())
         RunGuarded([this] { Mnemosyne::WINPOS_Restore(this); });
-    }
+    // Remembered as a move would be: a first run that never moves the window
+    // still saves the bounds it opened with.
+    RunGuarded([this] { Event_Moved(); });
+    emit GeometrySaving();
 }
 
 void FEN_Principale::Event_Opening()
 {
-    // Moves and resizes are saved from here on, whether or not the restore
-    // got through: its keys have been read by then.
-    try {
-        Mnemosyne::WINPOS_Restore(this);
-    } catch (...) {
-        m_geometryRestored = true;
-        throw;
-    }
-    m_geometryRestored = true;
-    m_restoreAwaitsFrame = frameGeometry() == geometry();
-    // The bounds the window opens with are remembered as a move would be, so
-    // that a first run that never moves the window still saves them. Queued:
-    // the platform places the window only once this show event has ended.
-    QMetaObject::invokeMethod(this, Guarded([this] {
-        if (SavesGeometry())
-            Event_Moved();
-    }), Qt::QueuedConnection);
+    m_restoreLackedFrame = frameGeometry() == geometry();
+    Mnemosyne::WINPOS_Restore(this);
     // A logo that cannot be drawn is reported on its own: it must not keep the
     // window from showing the connection's state.
     RunGuarded([this] { DrawLogoKYP(); });

@@ -8,6 +8,7 @@
 #include <QVariantMap>
 #include <QWidget>
 #include <functional>
+#include <stop_token>
 
 class DesktopCanvas;
 class DesktopCustomButton;
@@ -16,6 +17,7 @@ class QPushButton;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
+class StatusRefresh;
 class WorkerThread;
 
 // The main window: the logo, the state button whose caption tells whether this
@@ -25,9 +27,10 @@ class WorkerThread;
 //
 // The view is refreshed when the window opens, every 15 s, when it comes back
 // from being minimised, when the pointer leaves the logo, after the
-// configuration dialog and after a connect/disconnect. Connecting and
-// disconnecting run on a worker thread, started from the state button's
-// context menu or with Ctrl+D.
+// configuration dialog and after a connect/disconnect. The window never waits
+// for the client: the status query runs on a thread of its own, and
+// connecting and disconnecting on a worker thread, started from the state
+// button's context menu or with Ctrl+D.
 class FEN_Principale : public QWidget {
     Q_OBJECT
 
@@ -83,19 +86,30 @@ public:
 
     void DrawLogoKYP();
     void NBStartOrStop();
+    // Asks for a status query; its answer reaches the caption and the tree
+    // through ShowStatus. One query runs at a time: a request made meanwhile
+    // brings exactly one more after it.
     void PopulateTreePeer();
+    // The caption and the tree for one query's outcome.
+    void ShowStatus(bool loaded, const NetBirdModule::NBState &state);
 
     // The status query that PopulateTreePeer runs (NetBirdModule::NBStatus);
     // benchmarks hand it a document already at hand instead of a client run.
-    void setStatusQuery(std::function<bool()> query) { m_statusQuery = std::move(query); }
+    void setStatusQuery(std::function<bool(std::stop_token)> query);
+    bool IsRefreshing() const;
 
     bool IsWorking() const { return m_working; }
     // The pause of the worker after its command (500 ms); tests shorten it.
     void setWorkerPauseMs(int ms) { m_workerPauseMs = ms; }
 
 signals:
-    // The worker's end has been handled: the window is unlocked and refreshed.
+    // The worker's end has been handled: the window is unlocked and its
+    // refresh asked for.
     void WorkerEnded();
+    // A status query's outcome is on show.
+    void StatusShown();
+    // From now on every move and resize is saved (see SettleFrame).
+    void GeometrySaving();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -103,16 +117,15 @@ protected:
     void changeEvent(QEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void _Layout();
     void CreateControls();
     void BindEvents();
     void Launch(const QString &programName, const QString &missingMessage);
-    void GeometryChanged();
-    // Moves and resizes are saved once the opening has read the saved keys,
-    // and never while the window's frame is unknown (the bounds would lack it).
-    bool SavesGeometry() const { return m_geometryRestored && !m_restoreAwaitsFrame; }
+    void FrameMayBeKnown();
+    void SettleFrame();
 
     DesktopCanvas *m_IMG_LogoKYPVPN = nullptr;
     QTreeWidget *m_TREE_Peers = nullptr;
@@ -129,16 +142,15 @@ private:
     EdgeLocks m_edgeLocks{QSize(LayoutWidth, LayoutHeight)};
     QColor m_backgroundColor;
     bool m_opened = false;
-    // Moves and resizes are saved only once the opening has read the saved
-    // geometry: the window's own first placement must not overwrite it.
-    bool m_geometryRestored = false;
-    // Some window managers (X11) frame a window only after it is shown: the
-    // opening's restore then could not tell the frame from the inside, and is
-    // made again once the frame is known.
-    bool m_restoreAwaitsFrame = false;
+    bool m_frameSettling = false;   // the moment the frame counts as known is set
+    bool m_savesGeometry = false;   // that moment has come: every move and resize is saved
+    bool m_restoreLackedFrame = false;
+    bool m_statusShown = false;     // a status query's outcome has been shown
     bool m_working = false;
     int m_workerPauseMs = 500;
-    std::function<bool()> m_statusQuery = &NetBirdModule::NBStatus;
+    StatusRefresh *m_refresh = nullptr;
+    // Asked to stop when the window goes: the clients it waits for are let go.
+    std::stop_source m_stop;
 
     static QPointer<FEN_Principale> s_instance;
 };

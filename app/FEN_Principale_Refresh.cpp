@@ -3,11 +3,14 @@
 #include "FEN_Principale.h"
 
 #include "DesktopCanvas.h"
+#include "DesktopServices.h"
 #include "DetailBoxes.h"
 #include "FEN_Configure.h"
 #include "MessageBox.h"
 #include "NetBirdModule.h"
 #include "Pictures.h"
+#include "StatusRefresh.h"
+#include "StatusView.h"
 #include "SvgLogo.h"
 
 #include <QPushButton>
@@ -15,38 +18,55 @@
 
 namespace {
 
-QIcon pictureFor(const NBPeer &peer)
+QIcon pictureFor(PeerIcon icon)
 {
-    if (!peer.Status)
-        return IMGPEER_Offline();
-    return peer.Direct ? IMGPEER_Direct() : IMGPEER_Relayed();
+    switch (icon) {
+    case PeerIcon::Direct:
+        return IMGPEER_Direct();
+    case PeerIcon::Relayed:
+        return IMGPEER_Relayed();
+    case PeerIcon::Offline:
+        break;
+    }
+    return IMGPEER_Offline();
+}
+
+// A button reads "&" as the mark of a shortcut key: a node's name shows as written.
+QString ButtonText(QString text)
+{
+    return text.replace(u'&', QStringLiteral("&&"));
 }
 
 } // namespace
 
 void FEN_Principale::PopulateTreePeer()
 {
+    // The client runs on a thread of its own; ShowStatus sets the caption and
+    // the tree when it has answered. Until then the window shows what it
+    // showed, and "-- INCONNU --" before the first answer.
+    if (Desktop::QuitRequested())
+        return;
+    if (!m_statusShown)
+        m_BTN_InfoConnect->setText(CaptionUnknown);
+    m_refresh->Request();
+}
+
+void FEN_Principale::ShowStatus(bool loaded, const NetBirdModule::NBState &state)
+{
+    m_statusShown = true;
     m_TREE_Peers->clear();
-    m_BTN_InfoConnect->setText(QStringLiteral("-- INCONNU --"));
-    if (!m_statusQuery())
-        return;
-    m_BTN_InfoConnect->setText(QStringLiteral("-- DÉCONNECTÉ --"));
-
-    // One snapshot: the caption and the tree come from the same query, even
-    // when the worker publishes another one meanwhile.
-    const NetBirdModule::NBState state = NetBirdModule::State();
-    if (!state.Peers || state.Connected < 1)
-        return;
-    m_BTN_InfoConnect->setText(QStringLiteral("-- ") + state.NB_FQDN + QStringLiteral(" --"));
-
-    QList<QTreeWidgetItem *> nodes;
-    nodes.reserve(state.Peers->size());
-    for (const NBPeer &peer : *state.Peers) {
-        auto *node = new QTreeWidgetItem(QStringList{peer.PeerName});
-        node->setIcon(0, pictureFor(peer));
-        nodes.append(node);
+    m_BTN_InfoConnect->setText(ButtonText(StatusCaption(loaded, state)));
+    if (ListsPeers(loaded, state)) {
+        QList<QTreeWidgetItem *> nodes;
+        nodes.reserve(state.Peers->size());
+        for (const NBPeer &peer : *state.Peers) {
+            auto *node = new QTreeWidgetItem(QStringList{peer.PeerName});
+            node->setIcon(0, pictureFor(PeerIconOf(peer)));
+            nodes.append(node);
+        }
+        m_TREE_Peers->addTopLevelItems(nodes);
     }
-    m_TREE_Peers->addTopLevelItems(nodes);
+    emit StatusShown();
 }
 
 void FEN_Principale::TIMER_UpdateStatut_Action()

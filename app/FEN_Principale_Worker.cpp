@@ -8,8 +8,10 @@
 
 #include <QAction>
 #include <QPushButton>
-#include <QThread>
 #include <QTreeWidget>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 void FEN_Principale::NBStartOrStop()
 {
@@ -29,18 +31,33 @@ void FEN_Principale::NBStartOrStop()
     m_THR_DecoReco->start();
 }
 
-// Runs on the worker thread: touches no widget.
+namespace {
+
+// Sleeps ms milliseconds, or less when a stop is asked for meanwhile.
+void pause(int ms, std::stop_token stop)
+{
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    std::unique_lock lock(mutex);
+    wake.wait_for(lock, stop, std::chrono::milliseconds(ms), [] { return false; });
+}
+
+} // namespace
+
+// Runs on the worker thread: touches no widget. When the window goes, its
+// stop request lets the client run on by itself and ends this at once.
 void FEN_Principale::THR_DecoReco_Run()
 {
+    const std::stop_token stop = m_stop.get_token();
     try {
-        NetBirdModule::NBStatus();
+        NetBirdModule::NBStatus(stop);
         // -1 (never loaded) counts as connected: disconnecting is the safe guess.
         if (NetBirdModule::Connected() != 0)
-            NetBirdModule::NBStop();
+            NetBirdModule::NBStop(stop);
         else
-            NetBirdModule::NBStart();
+            NetBirdModule::NBStart(stop);
         if (m_workerPauseMs > 0)
-            QThread::msleep(static_cast<unsigned long>(m_workerPauseMs));
+            pause(m_workerPauseMs, stop);
     } catch (...) {
         // Reported on the user-interface thread; the end is still posted so
         // that the window is unlocked.

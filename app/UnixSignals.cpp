@@ -1,5 +1,7 @@
 #include "UnixSignals.h"
 
+#include "DesktopServices.h"
+
 #include <QCoreApplication>
 
 #ifdef Q_OS_UNIX
@@ -43,7 +45,7 @@ void InstallQuitOnTerminationSignals()
         char bytes[16];
         while (::read(s_wakeFds[1], bytes, sizeof bytes) > 0) {
         }
-        QCoreApplication::quit();
+        Desktop::Quit(0);
     });
 
     struct sigaction action = {};

@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
@@ -88,9 +89,13 @@ int runRefreshes(int refreshes, int warmup, bool withClient)
     settle();
 
     if (!withClient)
-        window.setStatusQuery([&] { return NetBirdModule::NBStatusFromOutput(document); });
+        window.setStatusQuery([&](std::stop_token) { return NetBirdModule::NBStatusFromOutput(document); });
+    // One refresh: the query on its thread, then the caption and tree shown.
     auto refresh = [&] {
+        QEventLoop shown;
+        QObject::connect(&window, &FEN_Principale::StatusShown, &shown, &QEventLoop::quit);
         window.PopulateTreePeer();
+        shown.exec();
         return window.TREE_Peers()->topLevelItemCount() == nodes;
     };
 

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the main window's tests.
 #include "DesktopServices.h"
+#include "FEN_Principale.h"
 #include "MessageBox.h"
 #include "NetBirdModule.h"
 
@@ -8,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QStringList>
 #include <QUrl>
 
@@ -70,4 +72,20 @@ inline const QStringList StatusArgs{QStringLiteral("status"), QStringLiteral("--
 inline int statusQueries(const QList<QStringList> &calls)
 {
     return int(std::count(calls.begin(), calls.end(), StatusArgs));
+}
+
+// Waits until the window shows the outcome of a status query (the one in
+// flight, or the next).
+inline bool waitForStatusShown(FEN_Principale &window)
+{
+    QSignalSpy shown(&window, &FEN_Principale::StatusShown);
+    return shown.wait(30000);
+}
+
+// Asks the window for a refresh and waits until its outcome is on show.
+inline bool refreshAndWait(FEN_Principale &window)
+{
+    QSignalSpy shown(&window, &FEN_Principale::StatusShown);
+    window.PopulateTreePeer();
+    return shown.wait(30000);
 }

@@ -96,10 +96,11 @@ private slots:
 
         FEN_Principale *window = FEN_Principale::Instance();
         QVERIFY(window->isVisible());
+        QVERIFY(waitForStatusShown(*window));
         QCOMPARE(window->BTN_InfoConnect()->text(), QString("-- INCONNU --"));
         QCOMPARE(m_capture->messages.size(), 1); // no further box
         // A first run remembers the bounds the window opened with.
-        QCoreApplication::processEvents();
+        QTRY_VERIFY(Mnemosyne::PrefsExist("FEN_Principale_TAILLE_H"));
         const QRect frame = window->frameGeometry();
         QCOMPARE(Mnemosyne::PrefsGet("FEN_Principale_POS_Left", {}).toInt(), frame.x());
         QCOMPARE(Mnemosyne::PrefsGet("FEN_Principale_POS_Top", {}).toInt(), frame.y());
@@ -137,6 +138,7 @@ private slots:
         // The client was located before the failure: the window shows its state.
         FEN_Principale *window = FEN_Principale::Instance();
         QVERIFY(window->isVisible());
+        QVERIFY(waitForStatusShown(*window));
         QCOMPARE(window->BTN_InfoConnect()->text(), QString("-- me --"));
         QCOMPARE(window->TREE_Peers()->topLevelItemCount(), 1);
 
@@ -164,7 +166,7 @@ private slots:
         FakeClient client;
         App::Instance()->Event_Opening();
         FEN_Principale *first = FEN_Principale::Instance();
-        QCoreApplication::processEvents();
+        QTRY_VERIFY(Mnemosyne::PrefsExist("FEN_Principale_POS_Left")); // saving from now on
         first->move(140, 120);
         first->setFixedSize(836, 364);
         QCoreApplication::processEvents();

@@ -33,6 +33,14 @@ class TestFenConfigure : public QObject {
         return d;
     }
 
+    // Presses OK and waits until the enrolment's outcome has been told.
+    static bool pressOkAndWait(FEN_Configure *d)
+    {
+        QSignalSpy told(d, &FEN_Configure::EnrolmentEnded);
+        d->BTN_Valide()->click();
+        return told.wait(30000);
+    }
+
     QStringList enrolment(const QString &key) const
     {
         return {"up", "--management-url", NB_URL_Default(), "--admin-url", NB_URL_Default(), "-k", key};
@@ -152,7 +160,7 @@ private slots:
         FEN_Configure *d = openDialog();
         QPointer<FEN_Configure> guard(d);
         d->SAI_Cle()->setText(key);
-        d->BTN_Valide()->click();
+        QVERIFY(pressOkAndWait(d));
         qInstallMessageHandler(previous);
 
         QCOMPARE(m_fake->calls(), QList<QStringList>{enrolment(key)});
@@ -180,10 +188,11 @@ private slots:
         QTest::newRow("no output") << FakeClient::Printing({}, {}, 1) << "--ERREUR--" + EndOfLine();
         QTest::newRow("exit 0 without the word") << FakeClient::Printing("Error: timeout\n", {}, 0)
                                                  << "--ERREUR--" + EndOfLine() + "Error: timeout\n";
-        // A runaway client: the box shows the first 4000 characters only.
-        const QByteArray flood = QByteArray("x").repeated(4000) + QByteArray("y").repeated(200000);
+        // A runaway client: the box keeps the last 4000 characters, where
+        // the client prints its error.
+        const QByteArray flood = QByteArray("retrying login ...\n").repeated(12000) + "Error: setup key is invalid\n";
         QTest::newRow("huge output") << FakeClient::Printing(flood, {}, 1)
-                                     << "--ERREUR--" + EndOfLine() + QString(4000, 'x') + " […]";
+                                     << "--ERREUR--" + EndOfLine() + "[…] " + QString::fromUtf8(flood.right(4000));
     }
 
     void failureShowsClientOutput()
@@ -193,9 +202,10 @@ private slots:
         m_fake->script("up", answer);
         FEN_Configure *d = openDialog();
         d->SAI_Cle()->setText("bad-key");
-        d->BTN_Valide()->click();
+        QVERIFY(pressOkAndWait(d));
 
         QCOMPARE(m_boxes, QStringList{expected});
+        QVERIFY(expected.contains("Error") || !expected.contains("…"));
         QVERIFY(d->isVisible());
         QCOMPARE(d->SAI_Cle()->text(), QString("bad-key"));
         QCOMPARE(FEN_Configure::Instance(), d);
@@ -203,7 +213,7 @@ private slots:
         // Corrected key, new try.
         m_fake->script("up", FakeClient::Printing("Connected\n", {}, 0));
         d->SAI_Cle()->setText("good-key");
-        d->BTN_Valide()->click();
+        QVERIFY(pressOkAndWait(d));
         QCOMPARE(m_fake->calls(), (QList<QStringList>{enrolment("bad-key"), enrolment("good-key")}));
         QCOMPARE(m_boxes.last(), QString("Configuration Effective !"));
     }
@@ -231,9 +241,11 @@ private slots:
         if (focusOnCancel)
             d->BTN_Annule()->setFocus();
         QSignalSpy cancelled(d->BTN_Annule(), &QPushButton::clicked);
+        QSignalSpy told(d, &FEN_Configure::EnrolmentEnded);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
 
         if (enrols) {
+            QVERIFY(told.wait(30000));
             QCOMPARE(m_fake->calls(), QList<QStringList>{enrolment("typed key")});
             QCOMPARE(m_boxes, QStringList{"--ERREUR--" + EndOfLine() + "Error: nope\n"});
             QVERIFY(d->isVisible());
@@ -244,6 +256,47 @@ private slots:
             QCOMPARE(cancelled.count(), 1);
             QVERIFY(!guard || !guard->isVisible());
         }
+    }
+
+    void staysAnsweringWhileEnrolling()
+    {
+        m_fake->script("up", FakeClient::Printing({}, "Error: nope\n", 1, 800));
+        FEN_Configure *d = openDialog();
+        d->SAI_Cle()->setText("key");
+        QSignalSpy told(d, &FEN_Configure::EnrolmentEnded);
+        d->BTN_Valide()->click(); // back at once: the client runs on its own thread
+        QVERIFY(d->IsEnrolling());
+        QVERIFY(!d->BTN_Valide()->isEnabled());
+        QVERIFY(!d->BTN_Annule()->isEnabled());
+        QVERIFY(!d->SAI_Cle()->isEnabled());
+        QCOMPARE(d->cursor().shape(), Qt::WaitCursor);
+        QVERIFY(m_boxes.isEmpty());
+        // Neither Escape nor a close ends it while the outcome is still to come.
+        QTest::keyClick(d, Qt::Key_Escape);
+        QVERIFY(!d->close());
+        QVERIFY(d->isVisible());
+
+        QVERIFY(told.wait(30000));
+        QCOMPARE(m_boxes, QStringList{"--ERREUR--" + EndOfLine() + "Error: nope\n"});
+        QVERIFY(!d->IsEnrolling());
+        QVERIFY(d->BTN_Valide()->isEnabled() && d->BTN_Annule()->isEnabled() && d->SAI_Cle()->isEnabled());
+        QCOMPARE(d->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(m_fake->calls(), QList<QStringList>{enrolment("key")});
+    }
+
+    void closingTheDialogLeavesTheEnrolmentRunning()
+    {
+        if (m_fake->running() < 0)
+            QSKIP("counts running programs through /proc");
+        m_fake->script("up", FakeClient::Printing("Connected\n", {}, 0, 3000));
+        QPointer<FEN_Configure> d = openDialog();
+        d->SAI_Cle()->setText("key");
+        d->BTN_Valide()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_fake->running(), 1, 20000);
+        delete d.data(); // the program quits meanwhile
+        QCOMPARE(m_fake->running(), 1); // neither waited for nor killed: it may be enrolling
+        QTRY_COMPARE_WITH_TIMEOUT(m_fake->running(), 0, 20000);
+        QVERIFY(m_boxes.isEmpty()); // nobody left to tell
     }
 
     void reopenedDialogIsEmpty()

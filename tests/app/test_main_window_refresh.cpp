@@ -9,6 +9,7 @@
 #include "main_window_support.h"
 
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -127,7 +128,7 @@ private slots:
 
         FEN_Principale window;
         QCOMPARE(window.BTN_InfoConnect()->text(), QString("-- DÉCONNECTÉ --")); // layout caption
-        window.PopulateTreePeer();
+        QVERIFY(refreshAndWait(window));
         QCOMPARE(m_client->calls(), QList<QStringList>{StatusArgs});
         QVERIFY(m_capture->messages.isEmpty());
         QCOMPARE(window.BTN_InfoConnect()->text(), caption);
@@ -138,7 +139,7 @@ private slots:
     {
         m_client.reset(); // nothing beside the executable any more
         FEN_Principale window;
-        window.PopulateTreePeer();
+        QVERIFY(refreshAndWait(window));
         QCOMPARE(window.BTN_InfoConnect()->text(), QString("-- INCONNU --"));
         QCOMPARE(window.TREE_Peers()->topLevelItemCount(), 0);
     }
@@ -147,11 +148,11 @@ private slots:
     {
         scriptStatus(StatusJson("me", "100.92.1.1/16", {{"a", "Connected", "P2P"}, {"b", "Idle", "-"}}));
         FEN_Principale window;
-        window.PopulateTreePeer();
+        QVERIFY(refreshAndWait(window));
         QCOMPARE(window.TREE_Peers()->topLevelItemCount(), 2);
 
         scriptStatus("Daemon status: NeedsLogin");
-        window.PopulateTreePeer();
+        QVERIFY(refreshAndWait(window));
         QCOMPARE(window.BTN_InfoConnect()->text(), QString("-- INCONNU --"));
         QCOMPARE(window.TREE_Peers()->topLevelItemCount(), 0);
         QVERIFY(NetBirdModule::Peers());
@@ -162,11 +163,13 @@ private slots:
     {
         scriptStatus(StatusJson("me", "100.92.1.1/16", {{"a", "Connected", "P2P"}}));
         FEN_Principale window;
-        window.PopulateTreePeer();
+        QVERIFY(refreshAndWait(window));
         NetBirdModule::ResetModuleState(); // the client is no longer located: the query throws
 
+        QSignalSpy shown(&window, &FEN_Principale::StatusShown);
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(window.IMG_LogoKYPVPN(), &leave);
+        QVERIFY(shown.wait(30000));
         QCOMPARE(window.BTN_InfoConnect()->text(), QString("-- INCONNU --"));
         QCOMPARE(window.TREE_Peers()->topLevelItemCount(), 0);
         QCOMPARE(m_capture->messages.size(), 1);
@@ -186,7 +189,7 @@ private slots:
         QVERIFY(m_client->calls().isEmpty());
 
         window.show();
-        QCoreApplication::processEvents();
+        QVERIFY(waitForStatusShown(window));
         QCOMPARE(m_client->calls(), QList<QStringList>{StatusArgs});
         QCOMPARE(window.BTN_InfoConnect()->text(), QString("-- me --"));
         QCOMPARE(window.TREE_Peers()->topLevelItemCount(), 1);
@@ -196,6 +199,7 @@ private slots:
         window.hide();
         window.show();
         QCoreApplication::processEvents();
+        QVERIFY(!window.IsRefreshing());
         QCOMPARE(m_client->calls().size(), 1);
     }
 
@@ -204,14 +208,17 @@ private slots:
         scriptStatus(StatusJson("me", "100.92.1.1/16", {}));
         FEN_Principale window;
         window.show();
+        QVERIFY(waitForStatusShown(window));
         m_client->clearCalls();
 
         window.setWindowState(Qt::WindowMinimized);
         QCoreApplication::processEvents();
-        QCOMPARE(m_client->calls().size(), 0); // minimising does nothing
+        QVERIFY(!window.IsRefreshing()); // minimising does nothing
+        QCOMPARE(m_client->calls().size(), 0);
 
+        QSignalSpy shown(&window, &FEN_Principale::StatusShown);
         window.setWindowState(Qt::WindowNoState);
-        QCoreApplication::processEvents();
+        QVERIFY(shown.wait(30000));
         QCOMPARE(m_client->calls(), QList<QStringList>{StatusArgs});
     }
 
@@ -220,15 +227,92 @@ private slots:
         scriptStatus(StatusJson("me", "100.92.1.1/16", {}));
         FEN_Principale window;
         window.show();
+        QVERIFY(waitForStatusShown(window));
         m_client->clearCalls();
         for (int i = 1; i <= 2; ++i) {
             QEvent enter(QEvent::Enter);
             QApplication::sendEvent(window.IMG_LogoKYPVPN(), &enter);
-            QCOMPARE(m_client->calls().size(), i - 1); // entering does nothing
+            QVERIFY(!window.IsRefreshing()); // entering does nothing
+            QCOMPARE(m_client->calls().size(), i - 1);
+            QSignalSpy shown(&window, &FEN_Principale::StatusShown);
             QEvent leave(QEvent::Leave);
             QApplication::sendEvent(window.IMG_LogoKYPVPN(), &leave);
+            QVERIFY(shown.wait(30000));
             QCOMPARE(m_client->calls().size(), i);
         }
+    }
+
+    void windowAnswersWhileTheClientRuns()
+    {
+        m_client->script("status", FakeClient::Printing(StatusJson("me", "100.92.1.1/16", {{"a", "Connected", "P2P"}}),
+                                                        {}, 0, 1500));
+        FEN_Principale window;
+        QSignalSpy shown(&window, &FEN_Principale::StatusShown);
+        window.show(); // the opening's refresh: back at once, the client still to answer
+        QVERIFY(window.IsRefreshing());
+        QCOMPARE(window.BTN_InfoConnect()->text(), QString("-- INCONNU --"));
+        QCOMPARE(shown.count(), 0);
+        QVERIFY(shown.wait(30000));
+        QCOMPARE(window.BTN_InfoConnect()->text(), QString("-- me --"));
+        QCOMPARE(window.TREE_Peers()->topLevelItemCount(), 1);
+    }
+
+    void triggersDuringAQueryBringExactlyOneMore()
+    {
+        m_client->script("status", FakeClient::Printing(StatusJson("me", "100.92.1.1/16", {}), {}, 0, 400));
+        FEN_Principale window;
+        QSignalSpy shown(&window, &FEN_Principale::StatusShown);
+        window.PopulateTreePeer();
+        QVERIFY(window.IsRefreshing());
+        // Every trigger while the client runs: the timer, the logo, direct calls.
+        window.TIMER_UpdateStatut_Action();
+        window.IMG_LogoKYPVPN_MouseExit();
+        window.PopulateTreePeer();
+        window.Event_Restored();
+        QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 2, 30000);
+        QVERIFY(!window.IsRefreshing()); // the second query asked for no third
+        QCOMPARE(statusQueries(m_client->calls()), 2);
+
+        // A trigger after the end starts a query of its own.
+        QVERIFY(refreshAndWait(window));
+        QCOMPARE(statusQueries(m_client->calls()), 3);
+    }
+
+    void viewStaysUntilTheNextAnswer()
+    {
+        scriptStatus(StatusJson("me", "100.92.1.1/16", {{"a", "Connected", "P2P"}, {"b", "Idle", "-"}}));
+        FEN_Principale window;
+        QVERIFY(refreshAndWait(window));
+        m_client->script("status", FakeClient::Printing("Daemon status: NeedsLogin", {}, 0, 400));
+        QSignalSpy shown(&window, &FEN_Principale::StatusShown);
+        window.PopulateTreePeer();
+        QVERIFY(window.IsRefreshing());
+        QCOMPARE(window.BTN_InfoConnect()->text(), QString("-- me --"));
+        QCOMPARE(window.TREE_Peers()->topLevelItemCount(), 2);
+        QVERIFY(shown.wait(30000));
+        QCOMPARE(window.BTN_InfoConnect()->text(), QString("-- INCONNU --"));
+        QCOMPARE(window.TREE_Peers()->topLevelItemCount(), 0);
+    }
+
+    void closingTheWindowEndsItsQuery()
+    {
+        if (m_client->running() < 0)
+            QSKIP("counts running programs through /proc");
+        scriptStatus(StatusJson("me", "100.92.1.1/16", {}));
+        auto window = std::make_unique<FEN_Principale>();
+        QVERIFY(refreshAndWait(*window));
+        const NetBirdModule::NBState before = NetBirdModule::State();
+        QVERIFY(!NetBirdModule::NBStatusFromOutput("kept")); // a known last message
+
+        m_client->script("status", FakeClient::Printing(StatusJson("other", "", {}), {}, 0, 600000));
+        window->PopulateTreePeer();
+        QTRY_COMPARE_WITH_TIMEOUT(m_client->running(), 1, 30000);
+        window.reset();
+        // The client was killed, not waited for (nor stopped at its time-out,
+        // which would have left its output as the last message).
+        QCOMPARE(m_client->running(), 0);
+        QCOMPARE(NetBirdModule::NBSH_LastMessage(), QString("kept"));
+        QVERIFY(NetBirdModule::State().Peers == before.Peers);
     }
 
     void nodeBoxOnlyWhileConnected_data()
@@ -249,7 +333,7 @@ private slots:
         scriptStatus(output);
         FEN_Principale window;
         if (query)
-            window.PopulateTreePeer();
+            QVERIFY(refreshAndWait(window));
         m_client->clearCalls();
 
         window.BTN_InfoConnect()->click();
@@ -262,6 +346,7 @@ private slots:
         scriptStatus(StatusJson("me", "100.92.1.1/16", {{"a.nb", "Connected", "P2P"}, {"b.nb", "Idle", "-"}}));
         FEN_Principale window;
         window.show();
+        QVERIFY(waitForStatusShown(window));
         QTreeWidget *tree = window.TREE_Peers();
         QCOMPARE(tree->topLevelItemCount(), 2);
 
@@ -292,6 +377,7 @@ private slots:
         scriptStatus(StatusJson("me", "100.92.1.1/16", {{"a", "Connected", "P2P"}}));
         FEN_Principale window;
         window.show();
+        QVERIFY(waitForStatusShown(window));
         m_client->clearCalls();
         bool dialogWasOpen = false;
         QTimer::singleShot(0, [&] {
@@ -299,8 +385,10 @@ private slots:
             dialogWasOpen = dialog->isVisible();
             dialog->BTN_Annule()->click();
         });
+        QSignalSpy shown(&window, &FEN_Principale::StatusShown);
         window.BTN_Configuration()->click();
         QVERIFY(dialogWasOpen);
+        QVERIFY(shown.wait(30000));
         QCOMPARE(m_client->calls(), QList<QStringList>{StatusArgs});
         QCOMPARE(window.BTN_InfoConnect()->text(), QString("-- me --"));
     }

@@ -34,15 +34,18 @@ class TestMainWindowWorker : public QObject {
             && w.cursor().shape() == Qt::ArrowCursor && !w.IsWorking();
     }
 
-    // Starts the worker and waits for its end to be handled.
+    // Starts the worker and waits for its end to be handled and for the
+    // refresh that follows it.
     static void runWorker(FEN_Principale &w)
     {
         QSignalSpy ended(&w, &FEN_Principale::WorkerEnded);
+        QSignalSpy shown(&w, &FEN_Principale::StatusShown);
         w.NBStartOrStop();
         QVERIFY(locked(w));
         QVERIFY(ended.wait(20000));
         QCOMPARE(ended.count(), 1);
         QVERIFY(w.THR_DecoReco()->wait(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 20000);
     }
 
 private slots:
@@ -188,7 +191,23 @@ private slots:
         w.THR_DecoReco_UserInterfaceUpdate(delivery);
         QCOMPARE(unlocked(w), unlocks);
         QCOMPARE(w.BTN_InfoConnect()->isEnabled(), unlocks);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.IsRefreshing(), 20000);
         QCOMPARE(statusQueries(m_client->calls()), refreshes);
+    }
+
+    void closingTheWindowLeavesTheCommandRunning()
+    {
+        if (m_client->running() < 0)
+            QSKIP("counts running programs through /proc");
+        m_client->script("status", {StatusJson("me", "100.92.1.1/16", {}), {}, 0, 0, {}});
+        m_client->script("down", FakeClient::Printing({}, {}, 0, 3000));
+        auto w = std::make_unique<FEN_Principale>();
+        w->NBStartOrStop();
+        QTRY_VERIFY_WITH_TIMEOUT(m_client->calls().contains(QStringList{"down"}), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_client->running(), 1, 20000);
+        w.reset(); // the program quits: the disconnect may be half done
+        QCOMPARE(m_client->running(), 1); // not waited for, not killed
+        QTRY_COMPARE_WITH_TIMEOUT(m_client->running(), 0, 20000); // it ends by itself
     }
 
     void updatesArriveInOrderOnTheUserInterfaceThread()

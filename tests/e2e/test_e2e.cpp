@@ -101,6 +101,9 @@ void TestEndToEnd::quitsOnTheSystemsRequestAndSavesItsPreferences()
     const QStringList statusQuery{"status", "--json"};
     QTRY_VERIFY_WITH_TIMEOUT(client.calls().contains(statusQuery), 60000);
     QCOMPARE(process.state(), QProcess::Running);
+    // The bounds a window opens with are saved once its frame is settled, at
+    // most a second after it is shown.
+    QTest::qWait(1500);
 
     QCOMPARE(::kill(pid_t(process.processId()), signalNumber), 0);
     QVERIFY(process.waitForFinished(60000));

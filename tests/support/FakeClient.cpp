@@ -112,6 +112,27 @@ QList<QStringList> FakeClient::calls() const
     return result;
 }
 
+int FakeClient::running() const
+{
+#ifdef Q_OS_LINUX
+    int count = 0;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &pid : pids) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray program = cmdline.readAll().split('\0').value(0);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        const bool zombie = stat.open(QIODevice::ReadOnly) && stat.readAll().contains(") Z ");
+        if (!zombie && QString::fromLocal8Bit(program) == m_path)
+            ++count;
+    }
+    return count;
+#else
+    return -1;
+#endif
+}
+
 void FakeClient::clearCalls()
 {
     QFile::remove(m_path + QStringLiteral(".calls.jsonl"));

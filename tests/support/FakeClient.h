@@ -30,6 +30,9 @@ public:
 
     QList<QStringList> calls() const;    // argument lists received, oldest first
     void clearCalls();
+    // How many copies of this fake are running now (Linux: read from /proc;
+    // -1 elsewhere). Tells a client left to finish from one killed or waited for.
+    int running() const;
 
     QString path() const { return m_path; }
     static QString programPath(const QString &name, const QString &folder = QString()); // beside the test executable by default
