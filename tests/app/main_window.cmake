@@ -5,6 +5,7 @@ set(main_window_tests
     test_main_window_worker
     test_main_window_launch
     test_pictures
+    test_plain_text
 )
 foreach(name ${main_window_tests})
     kyp_add_test(${name} ${name}.cpp main_window_support.h LIBS kyp_app)
