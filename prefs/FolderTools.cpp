@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+// Not QDir::removeRecursively: it follows Windows junctions into their targets
+// and cannot empty read-only folders.
 namespace Mnemosyne {
 
 namespace {
@@ -16,12 +18,21 @@ bool IsLink(const QFileInfo &info)
     return info.isSymLink() || info.isJunction();
 }
 
+// Nothing at `path` any more, not even a dangling link. Another copy of the
+// program emptying the same folder may have removed an item first: for us that
+// item is removed too.
+bool IsGone(const QString &path)
+{
+    const QFileInfo info(path);
+    return !info.exists() && !IsLink(info);
+}
+
 bool RemoveFile(const QString &path)
 {
     if (QFile::remove(path))
         return true;
     QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner);
-    return QFile::remove(path);
+    return QFile::remove(path) || IsGone(path);
 }
 
 bool RemoveRealFolder(const QString &path)
@@ -40,7 +51,7 @@ bool RemoveRealFolder(const QString &path)
             gone = RemoveFile(entry.filePath());
         allGone = gone && allGone;
     }
-    return allGone && QDir().rmdir(path);
+    return allGone && (QDir().rmdir(path) || IsGone(path));
 }
 
 } // namespace
@@ -53,7 +64,7 @@ bool IsLink(const QString &path)
 bool RemoveLink(const QString &path)
 {
     // A link to a folder is a directory entry on Windows: rmdir removes the link.
-    return QFile::remove(path) || QDir().rmdir(path);
+    return QFile::remove(path) || QDir().rmdir(path) || IsGone(path);
 }
 
 bool RemoveFolderAndContents(const QString &path)
@@ -62,7 +73,7 @@ bool RemoveFolderAndContents(const QString &path)
     if (IsLink(info))
         return RemoveLink(path);
     if (!info.isDir())
-        return false;
+        return IsGone(path);
     return RemoveRealFolder(path);
 }
 

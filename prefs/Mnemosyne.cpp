@@ -41,25 +41,32 @@ bool IsPlainFolderName(const QString &name)
         && !name.contains(u'/') && !name.contains(u'\\');
 }
 
-void ResetScratchFolder()
+bool IsRealFolder(const QString &path)
 {
-    const QString temp = MNE_RootFolder + u'/' + kTempFolder;
-    const QFileInfo info(temp);
+    return QFileInfo(path).isDir() && !IsLink(path);
+}
+
+} // namespace
+
+void ResetScratchFolder(const QString &rootFolder)
+{
+    const QString temp = rootFolder + u'/' + kTempFolder;
     if (IsLink(temp)) {
         // A link is removed as a link: whatever it points to stays untouched.
         if (!RemoveLink(temp))
             throw FolderFailure(QStringLiteral("Impossible de supprimer le lien « TEMP »"), temp);
-    } else if (info.exists()) {
-        if (!info.isDir())
+    } else if (!RemoveFolderAndContents(temp) && !RemoveFolderAndContents(temp)) {
+        // A second try: another copy of the program may have removed TEMP and
+        // made it again (empty) between our removal failing and our look at it.
+        // A real failure fails twice; its cause is judged only then.
+        if (!QFileInfo(temp).isDir())
             throw FolderFailure(QStringLiteral("« TEMP » n'est pas un dossier"), temp);
-        if (!RemoveFolderAndContents(temp))
-            throw FolderFailure(QStringLiteral("Impossible de vider le dossier « TEMP »"), temp);
+        throw FolderFailure(QStringLiteral("Impossible de vider le dossier « TEMP »"), temp);
     }
-    if (!QDir().mkdir(temp))
+    // Another copy of the program starting now may have made it just before us.
+    if (!QDir().mkdir(temp) && !IsRealFolder(temp))
         throw FolderFailure(QStringLiteral("Impossible de créer le dossier « TEMP »"), temp);
 }
-
-} // namespace
 
 void SetBaseFolderLookup(BaseFolderLookup lookup)
 {
@@ -107,7 +114,7 @@ void PREFS_Init()
     // Whatever the file holds that is not a JSON object gives empty preferences;
     // the file itself stays as it is until the next save replaces it.
     MNE_Preferences = ReadPrefsFile(PrefsFilePath()).value_or(QVariantMap{});
-    ResetScratchFolder();
+    ResetScratchFolder(MNE_RootFolder);
 }
 
 void CACHE_Init()
@@ -122,7 +129,9 @@ void CACHE_Init()
         if (!QDir().mkdir(cache))
             throw FolderFailure(QStringLiteral("Impossible de créer le dossier « CACHE »"), cache);
     } else if (!info.isDir()) {
-        throw FolderFailure(QStringLiteral("« CACHE » n'est pas un dossier"), cache);
+        // Someone else's item: left as it is. Nothing needs the cache, so the
+        // start goes on with a cache that has no root (and is never purged).
+        return;
     }
     MNE_Cache->AddRoot(cache);
 }

@@ -42,8 +42,10 @@ BaseFolders PlatformBaseFolders();
 
 // The first available base folder is used (shared: all-users, user, home; not
 // shared: user, home); a base folder in which the root cannot be made is not
-// skipped: IOException. "TEMP" or "CACHE" that cannot be prepared raises
-// IOException (with a message) after the module is initialised and loaded.
+// skipped: IOException. "TEMP" that cannot be emptied or made, or a missing
+// "CACHE" that cannot be made, raises IOException (with a message) after the
+// module is initialised and loaded. An existing "CACHE" that is not a folder is
+// left untouched: the start goes on, with a cache that has no root.
 void InitModule(const QString &appName, bool shared); // may throw IOException
 void CloseModule();  // writes the file and purges the cache; nothing before InitModule
 void FlushModule();  // same as CloseModule
@@ -58,6 +60,12 @@ void PrefsInitialize(const QString &key, const QVariant &value);
 void PREFS_Init();
 void PREFS_Save();
 void CACHE_Init();
+
+// Empties and re-creates "TEMP" in `rootFolder` (the scratch step of PREFS_Init).
+// Safe while another copy of the program does the same: an item that vanishes
+// meanwhile counts as removed, a "TEMP" that the other copy has just made counts
+// as made. Raises IOException when an item stays or "TEMP" is not a folder.
+void ResetScratchFolder(const QString &rootFolder);
 
 // Where things are (empty before InitModule), with '/' separators.
 QString RootFolder();

@@ -103,9 +103,13 @@ bool WritePrefsFile(const QString &path, const QVariantMap &prefs)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    // Without commit() the temporary file is discarded and the old file stays.
-    if (file.write(bytes) != bytes.size())
+    // A content smaller than the write buffer reaches the disk only at the
+    // flush, and commit() renames the temporary file even when that flush failed
+    // (a full disk): check the flush here. Cancelled, the old file stays.
+    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
+        file.cancelWriting();
         return false;
+    }
     return file.commit();
 }
 

@@ -34,6 +34,54 @@ QByteArray Nested(int depth)
     return "{\"deep\":" + QByteArray(depth - 1, '[') + QByteArray(depth - 1, ']') + "}";
 }
 
+// Sizes on both sides of the file's 16 KiB write buffer: a small content fails
+// only when the buffer is flushed, a large one already in write().
+void AddFullDiskRows()
+{
+    QTest::addColumn<int>("textSize"); // of the one text saved
+    QTest::addColumn<int>("limit");    // bytes the disk still takes
+
+    QTest::newRow("small, little room") << 2 * 1024 << 300;
+    QTest::newRow("small, room for most") << 15 * 1024 << 14 * 1024;
+    QTest::newRow("large, little room") << 64 * 1024 << 300;
+    QTest::newRow("large, room for one buffer") << 256 * 1024 << 16 * 1024;
+}
+
+#ifdef Q_OS_UNIX
+// A disk that takes only `bytes` more in any one file: writes past it fail with
+// EFBIG, as they would with ENOSPC on a full disk. Restored when it goes.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        if (getrlimit(RLIMIT_FSIZE, &saved_) != 0)
+            return;
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved_;
+        small.rlim_cur = bytes;
+        active_ = setrlimit(RLIMIT_FSIZE, &small) == 0;
+        if (!active_)
+            std::signal(SIGXFSZ, oldHandler_);
+    }
+    ~FileSizeLimit()
+    {
+        if (!active_)
+            return;
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+    bool IsActive() const { return active_; }
+
+private:
+    rlimit saved_{};
+    void (*oldHandler_)(int) = SIG_DFL;
+    bool active_ = false;
+};
+#endif
+
 } // namespace
 
 class PrefsFileTest : public QObject {
@@ -50,6 +98,9 @@ private slots:
     void unknownKeysSurviveLoadAndSave();
     void anyFileContent_data();
     void anyFileContent();
+    void fullDiskWriteKeepsPreviousFile_data();
+    void fullDiskWriteKeepsPreviousFile();
+    void failedWriteKeepsPreviousFile_data();
     void failedWriteKeepsPreviousFile();
     void prefsPathThatIsAFolder();
     void readOnlyRootFolder();
@@ -250,32 +301,68 @@ void PrefsFileTest::anyFileContent()
     }
 }
 
+void PrefsFileTest::fullDiskWriteKeepsPreviousFile_data()
+{
+    AddFullDiskRows();
+}
+
+void PrefsFileTest::fullDiskWriteKeepsPreviousFile()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("needs a file size limit");
+#else
+    QFETCH(int, textSize);
+    QFETCH(int, limit);
+    StoreSandbox box;
+    const QByteArray previous = kBom + "{\"k\":1}";
+    box.PlacePrefsFile(previous);
+    const QVariantMap prefs{{"big", QString(textSize, u'x')}};
+    QVERIFY(EncodePrefsFile(prefs).size() > limit);
+
+    bool written = true;
+    {
+        FileSizeLimit full(limit);
+        QVERIFY(full.IsActive());
+        written = WritePrefsFile(box.PrefsFile(), prefs);
+    }
+    QVERIFY(!written);
+    QCOMPARE(StoreSandbox::ReadFile(box.PrefsFile()), previous);
+    QCOMPARE(QDir(box.Root()).entryList(QDir::Files | QDir::Hidden), QStringList{"KYPVPN.prefs"});
+
+    // With room again, the same save goes through.
+    QVERIFY(WritePrefsFile(box.PrefsFile(), prefs));
+    QCOMPARE(StoreSandbox::ReadFile(box.PrefsFile()), EncodePrefsFile(prefs));
+#endif
+}
+
+void PrefsFileTest::failedWriteKeepsPreviousFile_data()
+{
+    AddFullDiskRows();
+}
+
 void PrefsFileTest::failedWriteKeepsPreviousFile()
 {
 #ifndef Q_OS_UNIX
     QSKIP("needs a file size limit");
 #else
+    QFETCH(int, textSize);
+    QFETCH(int, limit);
     StoreSandbox box;
     const QByteArray previous = kBom + "{\"k\":1}";
     box.PlacePrefsFile(previous);
     InitModule(kApp, false);
-    PrefsSet("big", QString(256 * 1024, u'x'));
+    PrefsSet("big", QString(textSize, u'x'));
 
-    // A disk that takes only 16 KiB more: the write fails part-way.
-    rlimit saved{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 16 * 1024;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
     bool threw = false;
-    try {
-        CloseModule();
-    } catch (...) {
-        threw = true;
+    {
+        FileSizeLimit full(limit);
+        QVERIFY(full.IsActive());
+        try {
+            CloseModule();
+        } catch (...) {
+            threw = true;
+        }
     }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
 
     QVERIFY(!threw);
     QCOMPARE(StoreSandbox::ReadFile(box.PrefsFile()), previous);

@@ -45,7 +45,8 @@ private slots:
     void scratchFolderLinkRemovedAsLink();
     void scratchFolderThatIsAFile();
     void cacheFolderKeptOrCreated();
-    void cacheFolderThatIsAFile();
+    void cacheFolderThatIsNoFolder_data();
+    void cacheFolderThatIsNoFolder();
     void closeBeforeInitTouchesNothing();
     void twoClosesWriteTheSameContent();
     void closePurgesExpiredCacheEntries();
@@ -306,22 +307,43 @@ void StoreLifecycleTest::cacheFolderKeptOrCreated()
     QCOMPARE(StoreSandbox::ReadFile(RootFolder() + "/CACHE/ab/cd/entry"), QByteArray("payload"));
 }
 
-void StoreLifecycleTest::cacheFolderThatIsAFile()
+void StoreLifecycleTest::cacheFolderThatIsNoFolder_data()
 {
+    QTest::addColumn<bool>("link"); // a link to nowhere instead of a file
+    QTest::newRow("file") << false;
+    QTest::newRow("link to nowhere") << true;
+}
+
+void StoreLifecycleTest::cacheFolderThatIsNoFolder()
+{
+    QFETCH(bool, link);
     StoreSandbox box;
-    StoreSandbox::WriteFile(box.Root() + "/CACHE", "not a folder");
-    try {
-        InitModule(kApp, false);
-        QFAIL("no IOException");
-    } catch (const IOException &e) {
-        QVERIFY(QByteArray(e.what()).contains("CACHE"));
+    box.PlacePrefsFile("{\"k\":7}");
+    const QString cache = box.Root() + "/CACHE";
+    if (link) {
+#ifndef Q_OS_UNIX
+        QSKIP("symbolic links need privileges on this platform");
+#endif
+        QVERIFY(QFile::link(box.Path("nowhere"), cache));
+    } else {
+        StoreSandbox::WriteFile(cache, "not a folder");
     }
+
+    InitModule(kApp, false); // the start goes on
     QVERIFY(IsInitialized());
+    QCOMPARE(PrefsGet("k", 0).toInt(), 7);
     QVERIFY(QFileInfo(box.Root() + "/TEMP").isDir());
-    PrefsSet("k", 1);
-    CloseModule(); // the purge finds no cache folder and is skipped
-    QVERIFY(QFileInfo(box.PrefsFile()).isFile());
-    QCOMPARE(StoreSandbox::ReadFile(box.Root() + "/CACHE"), QByteArray("not a folder"));
+    PrefsSet("k", 8);
+    CloseModule(); // the purge has no cache folder and is skipped
+    QVERIFY(StoreSandbox::ReadFile(box.PrefsFile()).contains("\"k\":8"));
+
+    // The item is left as it was.
+    if (link) {
+        QCOMPARE(QFileInfo(cache).symLinkTarget(), box.Path("nowhere"));
+        QVERIFY(!QFileInfo::exists(box.Path("nowhere")));
+    } else {
+        QCOMPARE(StoreSandbox::ReadFile(cache), QByteArray("not a folder"));
+    }
 }
 
 void StoreLifecycleTest::closeBeforeInitTouchesNothing()
