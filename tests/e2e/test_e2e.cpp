@@ -1,33 +1,17 @@
-// The whole program, from start to quit: it finds the client beside itself,
-// makes its first status refresh, quits cleanly when the system asks it to
-// (the session ends: SIGTERM; Ctrl+C in a terminal: SIGINT) and leaves its
+// The whole program, from start to quit, on the offscreen platform: it finds
+// the client beside itself, makes its first status refresh, quits cleanly
+// when the system asks it to (the session ends: SIGTERM; Ctrl+C in a
+// terminal: SIGINT), also while a box of its start-up is open, and leaves its
 // preferences file behind.
-#include "FakeClient.h"
+#include "ProgramUnderTest.h"
 
-#include <QDir>
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
-
-#include <csignal>
-#include <sys/types.h>
-
-#ifndef KYP_PROGRAM_PATH
-#error "KYP_PROGRAM_PATH must name the built program"
-#endif
 
 namespace {
 
 const QStringList GeometryKeys{"FEN_Principale_POS_Top", "FEN_Principale_POS_Left", "FEN_Principale_TAILLE_H",
                                "FEN_Principale_TAILLE_L"};
-
-QByteArray withByteOrderMark(const QJsonObject &prefs)
-{
-    return "\xEF\xBB\xBF" + QJsonDocument(prefs).toJson(QJsonDocument::Compact);
-}
+const QStringList StatusQuery{"status", "--json"};
 
 } // namespace
 
@@ -37,6 +21,8 @@ class TestEndToEnd : public QObject {
 private slots:
     void quitsOnTheSystemsRequestAndSavesItsPreferences_data();
     void quitsOnTheSystemsRequestAndSavesItsPreferences();
+    void quitsWhileAStartUpBoxIsOpen_data();
+    void quitsWhileAStartUpBoxIsOpen();
 };
 
 void TestEndToEnd::quitsOnTheSystemsRequestAndSavesItsPreferences_data()
@@ -63,65 +49,27 @@ void TestEndToEnd::quitsOnTheSystemsRequestAndSavesItsPreferences()
     QFETCH(int, signalNumber);
     QFETCH(QJsonObject, savedBefore);
 
-    QTemporaryDir programDir;
-    QTemporaryDir home;
-    QVERIFY(programDir.isValid() && home.isValid());
-
-    const QString program = programDir.filePath(QStringLiteral("KYPVPN"));
-    QVERIFY(QFile::copy(QStringLiteral(KYP_PROGRAM_PATH), program));
-    QVERIFY(QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner | QFile::ReadOwner));
-
-    FakeClient client(QStringLiteral("netbird"), programDir.path());
+    ProgramUnderTest program;
     FakeClient::Reply connected;
     connected.outFile =
         FakeClient::fixture("status_v0.77_connected_mixed_p2p_relayed_idle_ipv6_berlin_dst_offsets.json");
-    client.script("status", connected);
+    program.client->script("status", connected);
+    if (!savedBefore.isEmpty())
+        program.writePrefs(savedBefore);
 
-    const QDir root(home.filePath(".config/.KYPVPN"));
-    QFile prefsFile(root.filePath("KYPVPN.prefs"));
-    if (!savedBefore.isEmpty()) {
-        QVERIFY(root.mkpath("."));
-        QVERIFY(prefsFile.open(QIODevice::WriteOnly));
-        prefsFile.write(withByteOrderMark(savedBefore));
-        prefsFile.close();
-    }
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.filePath(".config"));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.setProgram(program);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start();
-    QVERIFY(process.waitForStarted(30000));
-
-    const QStringList statusQuery{"status", "--json"};
-    QTRY_VERIFY_WITH_TIMEOUT(client.calls().contains(statusQuery), 60000);
-    QCOMPARE(process.state(), QProcess::Running);
+    program.start();
+    QTRY_VERIFY_WITH_TIMEOUT(program.client->calls().contains(StatusQuery), 60000);
+    QCOMPARE(program.process().state(), QProcess::Running);
     // The bounds a window opens with are saved once its frame is settled, at
     // most a second after it is shown.
     QTest::qWait(1500);
 
-    QCOMPARE(::kill(pid_t(process.processId()), signalNumber), 0);
-    QVERIFY(process.waitForFinished(60000));
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 0);
+    program.signal(signalNumber);
+    QVERIFY(program.endedCleanly());
 
-    QVERIFY(root.exists("CACHE"));
-    QVERIFY(root.exists("TEMP"));
-    QVERIFY(prefsFile.open(QIODevice::ReadOnly));
-    QByteArray bytes = prefsFile.readAll();
-    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
-    bytes.remove(0, 3);
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    QCOMPARE(error.error, QJsonParseError::NoError);
-    QVERIFY(document.isObject());
-    const QJsonObject prefs = document.object();
-
+    QVERIFY(program.storeRoot().exists("CACHE"));
+    QVERIFY(program.storeRoot().exists("TEMP"));
+    const QJsonObject prefs = program.readPrefs();
     QVERIFY(prefs.value("KYPVPN_FirstRUN").isString());
     for (const QString &key : GeometryKeys)
         QVERIFY2(prefs.value(key).isDouble(), qPrintable(key));
@@ -132,6 +80,37 @@ void TestEndToEnd::quitsOnTheSystemsRequestAndSavesItsPreferences()
         for (const QString &key : GeometryKeys)
             QCOMPARE(prefs.value(key).toDouble(), savedBefore.value(key).toDouble());
     }
+}
+
+void TestEndToEnd::quitsWhileAStartUpBoxIsOpen_data()
+{
+    QTest::addColumn<bool>("withClient");
+    QTest::addColumn<bool>("storeUsable");
+    QTest::newRow("client missing") << false << true;
+    QTest::newRow("preferences folder unusable") << true << false;
+}
+
+void TestEndToEnd::quitsWhileAStartUpBoxIsOpen()
+{
+    QFETCH(bool, withClient);
+    QFETCH(bool, storeUsable);
+    ProgramUnderTest program(withClient);
+    QTemporaryDir spare;
+    if (!storeUsable) {
+        // Neither the configuration folder nor home can hold the store's folder.
+        QFile blocker(spare.filePath("not-a-folder"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        program.setEnvironment("XDG_CONFIG_HOME", blocker.fileName());
+        program.setEnvironment("HOME", blocker.fileName());
+    }
+    program.start();
+    QTest::qWait(1500); // the box is up by now: the start-up waits on it
+    QCOMPARE(program.process().state(), QProcess::Running);
+    program.signal(SIGTERM);
+    QVERIFY(program.endedCleanly());
+    // The opening went on to its end: the first run is recorded and written.
+    if (storeUsable)
+        QVERIFY(program.readPrefs().value("KYPVPN_FirstRUN").isString());
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)
