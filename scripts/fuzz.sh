@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets with clang (build-fuzz) and runs both at once,
 # each for SECONDS (default 20: a smoke run), from the seed corpora in
 # fuzz/corpus/. Any crash, hang (an input over 10 s), leak, sanitizer report or
-# disagreement with QJsonDocument fails the run; the input that did it is left
+# broken invariant fails the run; the input that did it is left
 # in build-fuzz/artifacts/<target>/ and the log in build-fuzz/<target>.log.
 # New inputs found go to build-fuzz/corpus/<target>/ (kept between runs).
 # Usage: scripts/fuzz.sh [SECONDS]

@@ -2,8 +2,8 @@
 # Runs the test suite under the sanitizers:
 #   1. the whole suite built with AddressSanitizer + UndefinedBehaviorSanitizer
 #      (build-asan), any report fails the run;
-#   2. the tests that run two threads against the client module (the worker
-#      beside the refresh, the overlapping status queries) built with
+#   2. the tests that run client queries on threads of their own (refresh,
+#      worker, enrolment, overlapping status queries) built with
 #      ThreadSanitizer (build-tsan).
 # Usage: scripts/sanitize.sh [asan|tsan|all]   (default: all)
 # JOBS sets the build parallelism (default: the number of cores, at most 4).
@@ -14,9 +14,9 @@ what=${1:-all}
 cores=$(nproc)
 JOBS=${JOBS:-$(( cores < 4 ? cores : 4 ))}
 
-# Tests that run the worker thread beside the refresh, and the race of two
-# status queries with a reader.
-TSAN_TESTS='^(test_main_window_worker|vpn_module)$'
+# Tests that run client queries on threads of their own: the refresh's, the
+# worker's, the enrolment's, and the race of two status queries with a reader.
+TSAN_TESTS='^(test_main_window_refresh|test_main_window_worker|test_fen_configure|vpn_module|vpn_shell)$'
 
 run_asan() {
     local start=$SECONDS
@@ -39,7 +39,8 @@ run_tsan() {
     cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug \
         -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
         -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
-    cmake --build build-tsan -j"$JOBS" --target fake_client test_main_window_worker vpn_module
+    cmake --build build-tsan -j"$JOBS" --target fake_client test_main_window_refresh test_main_window_worker \
+        test_fen_configure vpn_module vpn_shell
     (
         cd build-tsan
         # die_after_fork=0: QProcess forks from a process that runs threads; the

@@ -1,0 +1,302 @@
+// The program in a real X window (Xvfb), driven from outside as a user would
+// drive it (xdotool), with and without a window manager (openbox): where its
+// window is saved and comes back, and quitting while the client runs.
+#include "ProgramUnderTest.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QtTest>
+
+namespace {
+
+const QString MainTitle = QStringLiteral("KYPVPN - VPN sans Soucis !");
+const QString DialogTitle = QStringLiteral("KYPVPN - Configuration");
+const QStringList StatusQuery{"status", "--json"};
+
+// An X server of our own, and a window manager on it when asked for.
+class XSession {
+public:
+    ~XSession()
+    {
+        for (QProcess *p : {&m_windowManager, &m_server}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->terminate();
+                if (!p->waitForFinished(5000))
+                    p->kill();
+                p->waitForFinished(5000);
+            }
+        }
+    }
+
+    static bool available()
+    {
+        for (const char *tool : {"Xvfb", "xdotool", "xwininfo", "openbox"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                return false;
+        return true;
+    }
+
+    bool start(bool withWindowManager)
+    {
+        for (int n = 100 + int(QCoreApplication::applicationPid() % 400); n < 1000; ++n) {
+            if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+                continue;
+            m_display = QStringLiteral(":%1").arg(n);
+            m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            m_server.start("Xvfb", {m_display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+            if (!m_server.waitForStarted(10000))
+                return false;
+            // Ready once a client gets an answer from it.
+            QElapsedTimer waited;
+            waited.start();
+            while (m_server.state() == QProcess::Running && waited.elapsed() < 10000
+                   && xdotool({"getdisplaygeometry"}, 2000) != "1280 800")
+                m_server.waitForFinished(50);
+            if (m_server.state() == QProcess::Running)
+                break; // else the display was taken: try the next
+        }
+        if (m_server.state() != QProcess::Running)
+            return false;
+        if (withWindowManager) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("DISPLAY", m_display);
+            m_windowManager.setProcessEnvironment(env);
+            m_windowManager.setStandardErrorFile(QProcess::nullDevice());
+            m_windowManager.start("openbox", {});
+            if (!m_windowManager.waitForStarted(10000))
+                return false;
+            // Ready once it has made its own (hidden) window.
+            QElapsedTimer waited;
+            waited.start();
+            while (xdotool({"search", "--classname", "openbox"}, 2000).isEmpty() && waited.elapsed() < 10000)
+                QTest::qWait(100);
+        }
+        return true;
+    }
+
+    QString display() const { return m_display; }
+
+    // Runs xdotool on this display; its standard output, trimmed.
+    QString xdotool(const QStringList &args, int waitMs = 30000) const { return run("xdotool", args, waitMs); }
+
+    QString run(const QString &tool, const QStringList &args, int waitMs = 30000) const
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", m_display);
+        p.setProcessEnvironment(env);
+        p.start(tool, args);
+        if (!p.waitForFinished(waitMs)) {
+            p.kill();
+            p.waitForFinished();
+        }
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+
+    QString windowNamed(const QString &title) const
+    {
+        return xdotool({"search", "--sync", "--onlyvisible", "--name", QRegularExpression::escape(title)})
+            .split('\n').value(0);
+    }
+
+    // Where the window's inside is on the screen, and its size (xwininfo:
+    // xdotool's own answer is off by the frame under a window manager).
+    QRect geometry(const QString &window) const
+    {
+        QRect r;
+        for (const QString &line : run("xwininfo", {"-id", window}).split('\n')) {
+            const QString field = line.section(':', 0, 0).trimmed();
+            const int v = line.section(':', 1).trimmed().toInt();
+            if (field == "Absolute upper-left X") r.moveLeft(v);
+            if (field == "Absolute upper-left Y") r.moveTop(v);
+            if (field == "Width") r.setWidth(v);
+            if (field == "Height") r.setHeight(v);
+        }
+        return r;
+    }
+
+    void press(const QString &window, const QString &keys) const
+    {
+        xdotool({"windowfocus", "--sync", window});
+        xdotool({"key", "--clearmodifiers", keys});
+    }
+
+private:
+    QString m_display;
+    QProcess m_server;
+    QProcess m_windowManager;
+};
+
+QRect savedBounds(const QJsonObject &prefs)
+{
+    return QRect(prefs.value("FEN_Principale_POS_Left").toInt(), prefs.value("FEN_Principale_POS_Top").toInt(),
+                 prefs.value("FEN_Principale_TAILLE_L").toInt(), prefs.value("FEN_Principale_TAILLE_H").toInt());
+}
+
+bool hasBounds(const QJsonObject &prefs)
+{
+    for (const char *key : {"FEN_Principale_POS_Left", "FEN_Principale_POS_Top", "FEN_Principale_TAILLE_L",
+                            "FEN_Principale_TAILLE_H"})
+        if (!prefs.value(QLatin1String(key)).isDouble())
+            return false;
+    return true;
+}
+
+} // namespace
+
+class TestEndToEndWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<XSession> m_x;
+
+    bool startX(bool withWindowManager)
+    {
+        m_x = std::make_unique<XSession>();
+        return m_x->start(withWindowManager);
+    }
+
+    void onScreen(ProgramUnderTest &program)
+    {
+        program.setEnvironment("QT_QPA_PLATFORM", "xcb");
+        program.setEnvironment("DISPLAY", m_x->display());
+    }
+
+    // Asks the program to quit and waits for its end; says how long it took.
+    void quit(ProgramUnderTest &program, const QString &how)
+    {
+        QElapsedTimer took;
+        took.start();
+        program.signal(SIGTERM);
+        QVERIFY(program.endedCleanly());
+        qInfo("%s: ended %lld ms after SIGTERM", qPrintable(how), took.elapsed());
+    }
+
+private slots:
+    void init()
+    {
+        if (!XSession::available())
+            QSKIP("needs Xvfb, xdotool, xwininfo and openbox");
+    }
+
+    void cleanup() { m_x.reset(); }
+
+    void boundsAreSavedInEverySession_data();
+    void boundsAreSavedInEverySession();
+    void quitNeverWaitsForTheClient_data();
+    void quitNeverWaitsForTheClient();
+};
+
+void TestEndToEndWindow::boundsAreSavedInEverySession_data()
+{
+    QTest::addColumn<bool>("withWindowManager");
+    QTest::newRow("no window manager") << false;
+    QTest::newRow("openbox") << true;
+}
+
+void TestEndToEndWindow::boundsAreSavedInEverySession()
+{
+    QFETCH(bool, withWindowManager);
+    QVERIFY(startX(withWindowManager));
+    ProgramUnderTest program;
+    onScreen(program);
+
+    // First run: the user moves the window, then the session ends.
+    program.start();
+    QString window = m_x->windowNamed(MainTitle);
+    QVERIFY(!window.isEmpty());
+    QTest::qWait(500);
+    const QRect opened = m_x->geometry(window);
+    m_x->xdotool({"windowmove", window, "300", "200"});
+    QTRY_VERIFY_WITH_TIMEOUT(m_x->geometry(window) != opened, 10000);
+    QTest::qWait(1500); // settled, and past the moment the frame counts as known
+    const QRect inside = m_x->geometry(window);
+    QCOMPARE(inside.size(), QSize(736, 314));
+    quit(program, "first run");
+    const QJsonObject first = program.readPrefs();
+    QVERIFY2(hasBounds(first), QJsonDocument(first).toJson());
+    const QRect saved = savedBounds(first);
+    if (withWindowManager) {
+        // The outer frame: the inside and the frame around it.
+        QVERIFY2(saved.contains(inside) && saved != inside && saved.adjusted(-50, -80, 50, 50).contains(inside),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(saved.left()).arg(saved.top()).arg(saved.width())
+                                .arg(saved.height())));
+    } else {
+        QCOMPARE(saved, inside);
+    }
+
+    // Second run: the window comes back where it was left, the same size,
+    // and the keys do not drift.
+    program.start();
+    window = m_x->windowNamed(MainTitle);
+    QVERIFY(!window.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(m_x->geometry(window), inside, 10000);
+    QTest::qWait(1500);
+    quit(program, "second run");
+    QCOMPARE(savedBounds(program.readPrefs()), saved);
+}
+
+void TestEndToEndWindow::quitNeverWaitsForTheClient_data()
+{
+    QTest::addColumn<QString>("during");
+    QTest::addColumn<bool>("clientLeftRunning"); // else killed: it only reads
+    QTest::newRow("status query, SIGTERM") << "status" << false;
+    QTest::newRow("status query, Escape") << "escape" << false;
+    QTest::newRow("disconnect (Ctrl+D), SIGTERM") << "down" << true;
+    QTest::newRow("enrolment, SIGTERM") << "up" << true;
+}
+
+void TestEndToEndWindow::quitNeverWaitsForTheClient()
+{
+    QFETCH(QString, during);
+    QFETCH(bool, clientLeftRunning);
+    QVERIFY(startX(false));
+    ProgramUnderTest program;
+    onScreen(program);
+    FakeClient &client = *program.client;
+    if (client.running() < 0)
+        QSKIP("counts running programs through /proc");
+    const bool slowStatus = during == "status" || during == "escape";
+    const QByteArray connected = FakeClient::readFixture("status_v0.15_first_json_shape_utc_direct_field.json");
+    client.script("status", FakeClient::Printing(connected, {}, 0, slowStatus ? 600000 : 0));
+    client.script("down", FakeClient::Printing("Disconnected\n", {}, 0, 5000));
+    client.script("up", FakeClient::Printing("Connected\n", {}, 0, 5000));
+
+    program.start();
+    const QString window = m_x->windowNamed(MainTitle);
+    QVERIFY(!window.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(client.calls().contains(StatusQuery), 30000);
+    if (!slowStatus) {
+        QTRY_COMPARE_WITH_TIMEOUT(client.running(), 0, 30000); // the first refresh is over
+        if (during == "down") {
+            m_x->press(window, "ctrl+d");
+        } else {
+            // "Saisir une clé de configuration ...", then a key and Return.
+            m_x->xdotool({"mousemove", "--window", window, "399", "292", "click", "1"});
+            const QString dialog = m_x->windowNamed(DialogTitle);
+            QVERIFY(!dialog.isEmpty());
+            m_x->xdotool({"windowfocus", "--sync", dialog});
+            m_x->xdotool({"type", "setup-key"});
+            m_x->xdotool({"key", "Return"});
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(client.calls().last().value(0) == during, 30000);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(client.running(), 1, 30000);
+
+    if (during == "escape") {
+        QElapsedTimer took;
+        took.start();
+        m_x->press(window, "Escape"); // presses "Quitter"
+        QVERIFY(program.endedCleanly());
+        qInfo("Escape: ended %lld ms after the key", took.elapsed());
+    } else {
+        quit(program, qPrintable(during));
+    }
+    QCOMPARE(client.running(), clientLeftRunning ? 1 : 0);
+    QVERIFY(program.readPrefs().value("KYPVPN_FirstRUN").isString());
+    if (clientLeftRunning)
+        QTRY_COMPARE_WITH_TIMEOUT(client.running(), 0, 30000); // it ends by itself
+}
+
+QTEST_GUILESS_MAIN(TestEndToEndWindow)
+#include "test_e2e_window.moc"
