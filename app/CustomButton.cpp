@@ -1,5 +1,7 @@
 #include "CustomButton.h"
 
+#include "FirstShow.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -7,6 +9,7 @@ DesktopCustomButton::DesktopCustomButton(QWidget *parent) : QAbstractButton(pare
 {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover, false);
+    OnFirstShow(this, [this] { emit Opening(); });
 }
 
 QColor DesktopCustomButton::currentFaceColor() const
@@ -38,13 +41,4 @@ void DesktopCustomButton::paintEvent(QPaintEvent *)
     painter.setPen(currentTextColor());
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
-}
-
-void DesktopCustomButton::showEvent(QShowEvent *event)
-{
-    QAbstractButton::showEvent(event);
-    if (!m_opened) {
-        m_opened = true;
-        emit Opening();
-    }
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "Colours.h"
+
 #include <QAbstractButton>
 #include <QColor>
 
@@ -14,9 +16,9 @@ public:
 
     QColor ButtonColor = QColor(0x80, 0x80, 0x80);
     QColor ButtonDownColor = QColor(0x60, 0x60, 0x60);
-    QColor TextColor = Qt::white;
-    QColor DisabledButtonColor = QColor(0xB0, 0xB0, 0xB0);
-    QColor DisabledTextColor = QColor(0xE0, 0xE0, 0xE0);
+    QColor TextColor = Colours::CustomButtonText;
+    QColor DisabledButtonColor = Colours::DisabledFace;
+    QColor DisabledTextColor = Colours::DisabledText;
     // Diameter of the corner arcs, in pixels: 8 gives corners of radius 4.
     qreal ArcSize = 8.0;
 
@@ -32,8 +34,4 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-
-private:
-    bool m_opened = false;
 };

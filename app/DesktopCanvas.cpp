@@ -1,11 +1,14 @@
 #include "DesktopCanvas.h"
 
+#include "FirstShow.h"
+
 #include <QPainter>
 
 DesktopCanvas::DesktopCanvas(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(false);
+    OnFirstShow(this, [this] { emit Opening(); });
 }
 
 void DesktopCanvas::setBackdrop(const QImage &backdrop)
@@ -20,15 +23,6 @@ void DesktopCanvas::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), m_backdrop);
-}
-
-void DesktopCanvas::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_opened) {
-        m_opened = true;
-        emit Opening();
-    }
 }
 
 void DesktopCanvas::leaveEvent(QEvent *event)

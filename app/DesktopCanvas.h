@@ -20,10 +20,8 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     void leaveEvent(QEvent *event) override;
 
 private:
     QImage m_backdrop;
-    bool m_opened = false;
 };

@@ -1,5 +1,6 @@
 #include "FEN_Configure.h"
 
+#include "Colours.h"
 #include "DesktopServices.h"
 #include "EndOfLine.h"
 #include "ExceptionBoundary.h"
@@ -83,7 +84,7 @@ void FEN_Configure::CreateControls()
     // The setup key is a secret: masked on screen (which also forbids copying it out).
     m_SAI_Cle->setEchoMode(QLineEdit::Password);
     m_SAI_Cle->setMaxLength(std::numeric_limits<int>::max());
-    setColours(m_SAI_Cle, QPalette::Base, Qt::white, Qt::black);
+    setColours(m_SAI_Cle, QPalette::Base, Colours::FieldBackground, Colours::FieldText);
 
     m_LBL_SAICle = new QLabel(QStringLiteral("Clé de Configuration ..."), this);
     m_LBL_SAICle->setObjectName(QStringLiteral("LBL_SAICle"));
@@ -92,8 +93,9 @@ void FEN_Configure::CreateControls()
     bold.setBold(true);
     m_LBL_SAICle->setFont(bold);
     m_LBL_SAICle->setFocusPolicy(Qt::NoFocus);
-    setColours(m_LBL_SAICle, QPalette::NoRole, {}, Qt::black);
-    m_labelRightMargin = width() - m_LBL_SAICle->geometry().right() - 1;
+    setColours(m_LBL_SAICle, QPalette::NoRole, {}, Colours::FieldText);
+    // Only the label follows the dialog's right edge; every other control stays put.
+    m_edgeLocks.lock(m_LBL_SAICle, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge);
 
     setTabOrder(m_SAI_Cle, m_BTN_Valide);
     setTabOrder(m_BTN_Valide, m_BTN_Annule);
@@ -190,11 +192,7 @@ void FEN_Configure::keyPressEvent(QKeyEvent *event)
 void FEN_Configure::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    if (!m_LBL_SAICle)
-        return;
-    // Only the label follows the right edge; every other control stays put.
-    const QRect g = m_LBL_SAICle->geometry();
-    m_LBL_SAICle->resize(qMax(0, width() - m_labelRightMargin - g.left()), g.height());
+    m_edgeLocks.relayout(event->size());
 }
 
 void FEN_Configure::done(int result)

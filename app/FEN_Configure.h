@@ -1,4 +1,6 @@
 #pragma once
+#include "EdgeLocks.h"
+
 #include <QDialog>
 #include <exception>
 #include <thread>
@@ -63,7 +65,7 @@ private:
     QPushButton *m_BTN_Annule = nullptr;
     QLineEdit *m_SAI_Cle = nullptr;
     QLabel *m_LBL_SAICle = nullptr;
-    int m_labelRightMargin = 0; // the label keeps this distance to the right edge
+    EdgeLocks m_edgeLocks{QSize(362, 92)};
     bool m_closed = false;      // closed, waiting to be deleted: not handed out again
     bool m_enrolling = false;
     // Declared last, so it goes first: when the dialog goes, the client is

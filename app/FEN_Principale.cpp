@@ -1,11 +1,14 @@
 // The main window: its settings, its controls and the binding of their events.
 #include "FEN_Principale.h"
 
+#include "Colours.h"
 #include "CustomButton.h"
 #include "DesktopCanvas.h"
 #include "ExceptionBoundary.h"
+#include "FirstShow.h"
 #include "Fonts.h"
 #include "StatusRefresh.h"
+#include "StatusView.h"
 #include "WindowGeometry.h"
 #include "WorkerThread.h"
 
@@ -52,9 +55,9 @@ DesktopCustomButton *makeCustomButton(QWidget *parent, const QString &caption, Q
     button->setText(caption);
     button->ButtonColor = face;
     button->ButtonDownColor = faceDown;
-    button->TextColor = QColor(0xFF, 0xFF, 0xFF);
-    button->DisabledButtonColor = QColor(0xB0, 0xB0, 0xB0);
-    button->DisabledTextColor = QColor(0xE0, 0xE0, 0xE0);
+    button->TextColor = Colours::CustomButtonText;
+    button->DisabledButtonColor = Colours::DisabledFace;
+    button->DisabledTextColor = Colours::DisabledText;
     button->ArcSize = 8.0;
     button->setFont(ConsolasFont());
     return button;
@@ -106,7 +109,7 @@ bool FEN_Principale::IsRefreshing() const
 void FEN_Principale::_Layout()
 {
     // Kept for its own sake only: the window shows the platform's background.
-    m_backgroundColor = QColor(0xFF, 0xFF, 0xFF);
+    m_backgroundColor = Colours::WindowBackground;
 
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -144,7 +147,7 @@ void FEN_Principale::CreateControls()
     m_TREE_Peers->setFocusPolicy(Qt::StrongFocus);
     m_edgeLocks.lock(m_TREE_Peers, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
 
-    m_BTN_InfoConnect = makePushButton(this, QStringLiteral("-- DÉCONNECTÉ --"));
+    m_BTN_InfoConnect = makePushButton(this, CaptionDisconnected);
     m_BTN_InfoConnect->setObjectName(QStringLiteral("BTN_InfoConnect"));
     m_BTN_InfoConnect->setGeometry(302, 8, 425, 22);
     m_edgeLocks.lock(m_BTN_InfoConnect, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge);
@@ -176,12 +179,13 @@ void FEN_Principale::CreateControls()
     m_BTN_Configuration->setFont(FittingFont(m_BTN_Configuration->font(), m_BTN_Configuration->text(), 194 - 12));
     m_edgeLocks.lock(m_BTN_Configuration, Qt::RightEdge | Qt::BottomEdge);
 
-    m_BTN_Updater = makeCustomButton(this, QStringLiteral("V X.X.X"), QColor(0x00, 0x40, 0x80), QColor(0x00, 0x69, 0xD2));
+    m_BTN_Updater = makeCustomButton(this, QStringLiteral("V X.X.X"), Colours::UpdaterFace, Colours::UpdaterFaceDown);
     m_BTN_Updater->setObjectName(QStringLiteral("BTN_Updater"));
     m_BTN_Updater->setGeometry(130, 280, 121, 24);
     m_edgeLocks.lock(m_BTN_Updater, Qt::LeftEdge | Qt::BottomEdge);
 
-    m_BTN_RunGUI = makeCustomButton(this, QStringLiteral("Netbird GUI"), QColor(0xFF, 0x80, 0x00), QColor(0xFF, 0x80, 0x40));
+    m_BTN_RunGUI = makeCustomButton(this, QStringLiteral("Netbird GUI"), Colours::ClientWindowFace,
+                                    Colours::ClientWindowFaceDown);
     m_BTN_RunGUI->setObjectName(QStringLiteral("BTN_RunGUI"));
     m_BTN_RunGUI->setGeometry(20, 280, 98, 24);
     m_edgeLocks.lock(m_BTN_RunGUI, Qt::LeftEdge | Qt::BottomEdge);
@@ -235,6 +239,12 @@ void FEN_Principale::BindEvents()
         ReportException(failure);
     });
     connect(m_connectDisconnect, &QAction::triggered, this, Guarded([this] { NBStartOrStop(); }));
+    OnFirstShow(this, [this] {
+        if (QWindow *handle = windowHandle())
+            handle->installEventFilter(this);
+        QTimer::singleShot(FrameSettleFallbackMs, this, [this] { SettleFrame(); });
+        RunGuarded([this] { Event_Opening(); });
+    });
     // Escape presses "Quitter", the window's cancel button.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, [this] {
@@ -244,18 +254,6 @@ void FEN_Principale::BindEvents()
 }
 
 // ---- The window's own events ----
-
-void FEN_Principale::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_opened)
-        return;
-    m_opened = true;
-    if (QWindow *handle = windowHandle())
-        handle->installEventFilter(this);
-    QTimer::singleShot(FrameSettleFallbackMs, this, [this] { SettleFrame(); });
-    RunGuarded([this] { Event_Opening(); });
-}
 
 void FEN_Principale::paintEvent(QPaintEvent *)
 {

@@ -112,7 +112,6 @@ signals:
     void GeometrySaving();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
@@ -141,7 +140,6 @@ private:
 
     EdgeLocks m_edgeLocks{QSize(LayoutWidth, LayoutHeight)};
     QColor m_backgroundColor;
-    bool m_opened = false;
     bool m_frameSettling = false;   // the moment the frame counts as known is set
     bool m_savesGeometry = false;   // that moment has come: every move and resize is saved
     bool m_restoreLackedFrame = false;

@@ -8,24 +8,10 @@
 #include "CustomButton.h"
 #include "DesktopServices.h"
 #include "MessageBox.h"
+#include "ProgramPath.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
-
-namespace {
-
-QString programBesideExecutable(const QString &name)
-{
-#ifdef Q_OS_WIN
-    const QString file = name + QStringLiteral(".exe");
-#else
-    const QString file = name;
-#endif
-    return QFileInfo(App::ExecutableFile()).dir().filePath(file);
-}
-
-} // namespace
 
 void FEN_Principale::BTN_Updater_Opening()
 {
@@ -50,7 +36,7 @@ void FEN_Principale::BTN_RunGUI_Pressed()
 
 void FEN_Principale::Launch(const QString &programName, const QString &missingMessage)
 {
-    const QString path = programBesideExecutable(programName);
+    const QString path = ProgramBesideExecutable(programName);
     if (!QFileInfo::exists(path)) {
         MessageBox(missingMessage);
         return;

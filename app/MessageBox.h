@@ -2,6 +2,11 @@
 #include <QString>
 #include <functional>
 
+// <windows.h> makes MessageBox a macro (MessageBoxW): it must not rename ours.
+#ifdef MessageBox
+#undef MessageBox
+#endif
+
 class QMessageBox;
 class QWidget;
 

@@ -3,11 +3,10 @@
 #include "CommandArguments.h"
 #include "ContainsWord.h"
 #include "EndOfLine.h"
+#include "ProgramPath.h"
 #include "Shell.h"
 #include "StatusDocument.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
@@ -29,15 +28,6 @@ ModuleState &module()
 {
     static ModuleState s;
     return s;
-}
-
-QString clientFileName()
-{
-#ifdef Q_OS_WIN
-    return QStringLiteral("netbird.exe");
-#else
-    return QStringLiteral("netbird");
-#endif
 }
 
 // The client's path, or NilObjectException when InitModule has not run.
@@ -74,8 +64,7 @@ bool runUp(const QStringList &args, int timeOut, bool killOnTimeOut, std::stop_t
 
 void InitModule(const MessageBoxFn &messageBox)
 {
-    const QString path = QDir::toNativeSeparators(
-        QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(clientFileName()));
+    const QString path = ProgramBesideExecutable(QStringLiteral("netbird"));
     {
         QMutexLocker locker(&module().lock);
         module().program = path;

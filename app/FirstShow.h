@@ -1,0 +1,9 @@
+#pragma once
+#include <functional>
+
+class QWidget;
+
+// Calls opening once, the first time widget is shown: the "Opening" of a
+// window or a control (later shows, a restore from the task bar included, do
+// not call it again).
+void OnFirstShow(QWidget *widget, std::function<void()> opening);
