@@ -2,6 +2,7 @@
 // Helpers shared by the main window's tests.
 #include "DesktopServices.h"
 #include "FEN_Principale.h"
+#include "FakeClient.h"
 #include "MessageBox.h"
 #include "NetBirdModule.h"
 
@@ -12,6 +13,7 @@
 #include <QSignalSpy>
 #include <QStringList>
 #include <QUrl>
+#include <memory>
 
 // Captures every message box, quit and opened address instead of showing,
 // quitting or opening a browser.
@@ -31,6 +33,28 @@ struct DesktopCapture {
         SetMessageBoxHandler({});
         Desktop::SetQuitHandler({});
         Desktop::SetGotoUrlHandler({});
+    }
+};
+
+// What the main window's tests share: boxes, quits and addresses captured,
+// and the fake client installed beside the test and located.
+struct WindowTestFixture {
+    std::unique_ptr<DesktopCapture> capture;
+    std::unique_ptr<FakeClient> client;
+
+    void setUp()
+    {
+        capture = std::make_unique<DesktopCapture>();
+        client = std::make_unique<FakeClient>();
+        NetBirdModule::ResetModuleState();
+        NetBirdModule::InitModule(&MessageBox);
+    }
+
+    void tearDown()
+    {
+        client.reset();
+        capture.reset();
+        NetBirdModule::ResetModuleState();
     }
 };
 

@@ -125,7 +125,7 @@ private slots:
     void storeFailureSkipsFirstRunButWindowOpens()
     {
         FakeClient client;
-        client.script("status", {StatusJson("me", "100.92.1.1/16", {{"a", "Connected", "P2P"}}), {}, 0, 0, {}});
+        client.script("status", FakeClient::Printing(StatusJson("me", "100.92.1.1/16", {{"a", "Connected", "P2P"}})));
         useFolders(false); // no base folder at all
         App::Instance()->Event_Opening();
 

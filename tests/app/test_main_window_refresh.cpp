@@ -22,8 +22,7 @@ class TestMainWindowRefresh : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<FakeClient> m_client;
-    std::unique_ptr<DesktopCapture> m_capture;
+    WindowTestFixture m_fixture;
 
     static QString iconKind(const QIcon &icon)
     {
@@ -48,24 +47,13 @@ private:
 
     void scriptStatus(const QByteArray &out, int exitCode = 0)
     {
-        m_client->script("status", {out, {}, exitCode, 0, {}});
+        m_fixture.client->script("status", FakeClient::Printing(out, {}, exitCode));
     }
 
 private slots:
-    void init()
-    {
-        m_capture = std::make_unique<DesktopCapture>();
-        m_client = std::make_unique<FakeClient>();
-        NetBirdModule::ResetModuleState();
-        NetBirdModule::InitModule(&MessageBox);
-    }
+    void init() { m_fixture.setUp(); }
 
-    void cleanup()
-    {
-        m_client.reset();
-        m_capture.reset();
-        NetBirdModule::ResetModuleState();
-    }
+    void cleanup() { m_fixture.tearDown(); }
 
     void captionAndTree_data()
     {
@@ -129,15 +117,15 @@ private slots:
         FEN_Principale window;
         QCOMPARE(window.BTN_InfoConnect()->text(), QString("-- DÉCONNECTÉ --")); // layout caption
         QVERIFY(refreshAndWait(window));
-        QCOMPARE(m_client->calls(), QList<QStringList>{StatusArgs});
-        QVERIFY(m_capture->messages.isEmpty());
+        QCOMPARE(m_fixture.client->calls(), QList<QStringList>{StatusArgs});
+        QVERIFY(m_fixture.capture->messages.isEmpty());
         QCOMPARE(window.BTN_InfoConnect()->text(), caption);
         QCOMPARE(nodesOf(window.TREE_Peers()), nodes);
     }
 
     void missingClientShowsUnknown()
     {
-        m_client.reset(); // nothing beside the executable any more
+        m_fixture.client.reset(); // nothing beside the executable any more
         FEN_Principale window;
         QVERIFY(refreshAndWait(window));
         QCOMPARE(window.BTN_InfoConnect()->text(), QString("-- INCONNU --"));
@@ -172,10 +160,10 @@ private slots:
         QVERIFY(shown.wait(30000));
         QCOMPARE(window.BTN_InfoConnect()->text(), QString("-- INCONNU --"));
         QCOMPARE(window.TREE_Peers()->topLevelItemCount(), 0);
-        QCOMPARE(m_capture->messages.size(), 1);
-        QVERIFY2(m_capture->messages[0].startsWith("Erreur inattendue : ")
-                     && m_capture->messages[0].contains("NilObjectException"),
-                 qPrintable(m_capture->messages[0]));
+        QCOMPARE(m_fixture.capture->messages.size(), 1);
+        QVERIFY2(m_fixture.capture->messages[0].startsWith("Erreur inattendue : ")
+                     && m_fixture.capture->messages[0].contains("NilObjectException"),
+                 qPrintable(m_fixture.capture->messages[0]));
     }
 
     void openingRefreshesOnceAndTimerWaitsAFullPeriod()
@@ -186,11 +174,11 @@ private slots:
         QCOMPARE(timer->interval(), 15000);
         QVERIFY(!timer->isSingleShot());
         QVERIFY(timer->isActive()); // runs from the set-up, before the window opens
-        QVERIFY(m_client->calls().isEmpty());
+        QVERIFY(m_fixture.client->calls().isEmpty());
 
         window.show();
         QVERIFY(waitForStatusShown(window));
-        QCOMPARE(m_client->calls(), QList<QStringList>{StatusArgs});
+        QCOMPARE(m_fixture.client->calls(), QList<QStringList>{StatusArgs});
         QCOMPARE(window.BTN_InfoConnect()->text(), QString("-- me --"));
         QCOMPARE(window.TREE_Peers()->topLevelItemCount(), 1);
         QVERIFY(timer->isActive());
@@ -200,7 +188,7 @@ private slots:
         window.show();
         QCoreApplication::processEvents();
         QVERIFY(!window.IsRefreshing());
-        QCOMPARE(m_client->calls().size(), 1);
+        QCOMPARE(m_fixture.client->calls().size(), 1);
     }
 
     void restoringFromMinimisedRefreshes()
@@ -209,17 +197,17 @@ private slots:
         FEN_Principale window;
         window.show();
         QVERIFY(waitForStatusShown(window));
-        m_client->clearCalls();
+        m_fixture.client->clearCalls();
 
         window.setWindowState(Qt::WindowMinimized);
         QCoreApplication::processEvents();
         QVERIFY(!window.IsRefreshing()); // minimising does nothing
-        QCOMPARE(m_client->calls().size(), 0);
+        QCOMPARE(m_fixture.client->calls().size(), 0);
 
         QSignalSpy shown(&window, &FEN_Principale::StatusShown);
         window.setWindowState(Qt::WindowNoState);
         QVERIFY(shown.wait(30000));
-        QCOMPARE(m_client->calls(), QList<QStringList>{StatusArgs});
+        QCOMPARE(m_fixture.client->calls(), QList<QStringList>{StatusArgs});
     }
 
     void leavingTheLogoRefreshesEachTime()
@@ -228,23 +216,23 @@ private slots:
         FEN_Principale window;
         window.show();
         QVERIFY(waitForStatusShown(window));
-        m_client->clearCalls();
+        m_fixture.client->clearCalls();
         for (int i = 1; i <= 2; ++i) {
             QEvent enter(QEvent::Enter);
             QApplication::sendEvent(window.IMG_LogoKYPVPN(), &enter);
             QVERIFY(!window.IsRefreshing()); // entering does nothing
-            QCOMPARE(m_client->calls().size(), i - 1);
+            QCOMPARE(m_fixture.client->calls().size(), i - 1);
             QSignalSpy shown(&window, &FEN_Principale::StatusShown);
             QEvent leave(QEvent::Leave);
             QApplication::sendEvent(window.IMG_LogoKYPVPN(), &leave);
             QVERIFY(shown.wait(30000));
-            QCOMPARE(m_client->calls().size(), i);
+            QCOMPARE(m_fixture.client->calls().size(), i);
         }
     }
 
     void windowAnswersWhileTheClientRuns()
     {
-        m_client->script("status", FakeClient::Printing(StatusJson("me", "100.92.1.1/16", {{"a", "Connected", "P2P"}}),
+        m_fixture.client->script("status", FakeClient::Printing(StatusJson("me", "100.92.1.1/16", {{"a", "Connected", "P2P"}}),
                                                         {}, 0, 1500));
         FEN_Principale window;
         QSignalSpy shown(&window, &FEN_Principale::StatusShown);
@@ -259,7 +247,7 @@ private slots:
 
     void triggersDuringAQueryBringExactlyOneMore()
     {
-        m_client->script("status", FakeClient::Printing(StatusJson("me", "100.92.1.1/16", {}), {}, 0, 400));
+        m_fixture.client->script("status", FakeClient::Printing(StatusJson("me", "100.92.1.1/16", {}), {}, 0, 400));
         FEN_Principale window;
         QSignalSpy shown(&window, &FEN_Principale::StatusShown);
         window.PopulateTreePeer();
@@ -271,11 +259,11 @@ private slots:
         window.Event_Restored();
         QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 2, 30000);
         QVERIFY(!window.IsRefreshing()); // the second query asked for no third
-        QCOMPARE(statusQueries(m_client->calls()), 2);
+        QCOMPARE(statusQueries(m_fixture.client->calls()), 2);
 
         // A trigger after the end starts a query of its own.
         QVERIFY(refreshAndWait(window));
-        QCOMPARE(statusQueries(m_client->calls()), 3);
+        QCOMPARE(statusQueries(m_fixture.client->calls()), 3);
     }
 
     void viewStaysUntilTheNextAnswer()
@@ -283,7 +271,7 @@ private slots:
         scriptStatus(StatusJson("me", "100.92.1.1/16", {{"a", "Connected", "P2P"}, {"b", "Idle", "-"}}));
         FEN_Principale window;
         QVERIFY(refreshAndWait(window));
-        m_client->script("status", FakeClient::Printing("Daemon status: NeedsLogin", {}, 0, 400));
+        m_fixture.client->script("status", FakeClient::Printing("Daemon status: NeedsLogin", {}, 0, 400));
         QSignalSpy shown(&window, &FEN_Principale::StatusShown);
         window.PopulateTreePeer();
         QVERIFY(window.IsRefreshing());
@@ -296,7 +284,7 @@ private slots:
 
     void closingTheWindowEndsItsQuery()
     {
-        if (m_client->running() < 0)
+        if (m_fixture.client->running() < 0)
             QSKIP("counts running programs through /proc");
         scriptStatus(StatusJson("me", "100.92.1.1/16", {}));
         auto window = std::make_unique<FEN_Principale>();
@@ -304,13 +292,13 @@ private slots:
         const NetBirdModule::NBState before = NetBirdModule::State();
         QVERIFY(!NetBirdModule::NBStatusFromOutput("kept")); // a known last message
 
-        m_client->script("status", FakeClient::Printing(StatusJson("other", "", {}), {}, 0, 600000));
+        m_fixture.client->script("status", FakeClient::Printing(StatusJson("other", "", {}), {}, 0, 600000));
         window->PopulateTreePeer();
-        QTRY_COMPARE_WITH_TIMEOUT(m_client->running(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_fixture.client->running(), 1, 30000);
         window.reset();
         // The client was killed, not waited for (nor stopped at its time-out,
         // which would have left its output as the last message).
-        QCOMPARE(m_client->running(), 0);
+        QCOMPARE(m_fixture.client->running(), 0);
         QCOMPARE(NetBirdModule::NBSH_LastMessage(), QString("kept"));
         QVERIFY(NetBirdModule::State().Peers == before.Peers);
     }
@@ -334,11 +322,11 @@ private slots:
         FEN_Principale window;
         if (query)
             QVERIFY(refreshAndWait(window));
-        m_client->clearCalls();
+        m_fixture.client->clearCalls();
 
         window.BTN_InfoConnect()->click();
-        QCOMPARE(m_capture->messages, box ? QStringList{NodeBoxText(NetBirdModule::State())} : QStringList{});
-        QVERIFY(m_client->calls().isEmpty()); // the box runs no query
+        QCOMPARE(m_fixture.capture->messages, box ? QStringList{NodeBoxText(NetBirdModule::State())} : QStringList{});
+        QVERIFY(m_fixture.client->calls().isEmpty()); // the box runs no query
     }
 
     void peerBoxForTheDoubleClickedNode()
@@ -355,13 +343,13 @@ private slots:
         const QPoint where = tree->visualItemRect(second).center();
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, where);
         QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, where);
-        QCOMPARE(m_capture->messages, QStringList{PeerBoxText(*NetBirdModule::Peers()->find("b.nb"))});
+        QCOMPARE(m_fixture.capture->messages, QStringList{PeerBoxText(*NetBirdModule::Peers()->find("b.nb"))});
 
         // A node whose text is no peer's name opens nothing.
-        m_capture->messages.clear();
+        m_fixture.capture->messages.clear();
         auto *ghost = new QTreeWidgetItem(tree, QStringList{"ghost.nb"});
         emit tree->itemDoubleClicked(ghost, 0);
-        QVERIFY(m_capture->messages.isEmpty());
+        QVERIFY(m_fixture.capture->messages.isEmpty());
     }
 
     void peerBoxBeforeAnyQueryOpensNothing()
@@ -369,7 +357,7 @@ private slots:
         FEN_Principale window;
         auto *node = new QTreeWidgetItem(window.TREE_Peers(), QStringList{"a.nb"});
         emit window.TREE_Peers()->itemDoubleClicked(node, 0);
-        QVERIFY(m_capture->messages.isEmpty());
+        QVERIFY(m_fixture.capture->messages.isEmpty());
     }
 
     void configurationDialogIsFollowedByARefresh()
@@ -378,7 +366,7 @@ private slots:
         FEN_Principale window;
         window.show();
         QVERIFY(waitForStatusShown(window));
-        m_client->clearCalls();
+        m_fixture.client->clearCalls();
         bool dialogWasOpen = false;
         QTimer::singleShot(0, [&] {
             FEN_Configure *dialog = FEN_Configure::Instance();
@@ -389,7 +377,7 @@ private slots:
         window.BTN_Configuration()->click();
         QVERIFY(dialogWasOpen);
         QVERIFY(shown.wait(30000));
-        QCOMPARE(m_client->calls(), QList<QStringList>{StatusArgs});
+        QCOMPARE(m_fixture.client->calls(), QList<QStringList>{StatusArgs});
         QCOMPARE(window.BTN_InfoConnect()->text(), QString("-- me --"));
     }
 };

@@ -15,8 +15,7 @@
 class TestMainWindowWorker : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FakeClient> m_client;
-    std::unique_ptr<DesktopCapture> m_capture;
+    WindowTestFixture m_fixture;
 
     static QStringList upArgs()
     {
@@ -49,19 +48,8 @@ class TestMainWindowWorker : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        m_capture = std::make_unique<DesktopCapture>();
-        m_client = std::make_unique<FakeClient>();
-        NetBirdModule::ResetModuleState();
-        NetBirdModule::InitModule(&MessageBox);
-    }
-    void cleanup()
-    {
-        m_client.reset();
-        m_capture.reset();
-        NetBirdModule::ResetModuleState();
-    }
+    void init() { m_fixture.setUp(); }
+    void cleanup() { m_fixture.tearDown(); }
 
     void commandFollowsTheState_data()
     {
@@ -81,21 +69,19 @@ private slots:
         QFETCH(QByteArray, status);
         QFETCH(int, commandExit);
         QFETCH(QStringList, command);
-        m_client->script("status", {status, {}, 0, 0, {}});
+        m_fixture.client->script("status", FakeClient::Printing(status));
         const QByteArray failure = FakeClient::readFixture("down_fail_already_down_stderr.txt");
-        m_client->script("down", {{}, commandExit ? failure : QByteArray(), commandExit, 0, {}});
-        m_client->script("up", {commandExit ? QByteArray() : FakeClient::readFixture("up_success_stdout.txt"),
-                                commandExit ? FakeClient::readFixture("up_fail_daemon_not_running_stderr.txt")
-                                            : QByteArray(),
-                                commandExit, 0, {}});
+        m_fixture.client->script("down", FakeClient::Printing({}, commandExit ? failure : QByteArray(), commandExit));
+        m_fixture.client->script("up", commandExit ? FakeClient::Printing({}, FakeClient::readFixture("up_fail_daemon_not_running_stderr.txt"), commandExit)
+                                           : FakeClient::Printing(FakeClient::readFixture("up_success_stdout.txt")));
         FEN_Principale w;
         w.setWorkerPauseMs(0);
         runWorker(w);
 
         // Its own query, the command, then the refresh that followed its end.
-        QCOMPARE(m_client->calls(), (QList<QStringList>{StatusArgs, command, StatusArgs}));
+        QCOMPARE(m_fixture.client->calls(), (QList<QStringList>{StatusArgs, command, StatusArgs}));
         QVERIFY(unlocked(w));
-        QVERIFY(m_capture->messages.isEmpty()); // the command's answer is not shown
+        QVERIFY(m_fixture.capture->messages.isEmpty()); // the command's answer is not shown
         const bool connected = NetBirdModule::Connected() == 1;
         QCOMPARE(w.BTN_InfoConnect()->text(),
                  connected ? QString("-- me --") : NetBirdModule::Connected() == 0 ? "-- DÉCONNECTÉ --" : "-- INCONNU --");
@@ -103,8 +89,8 @@ private slots:
 
     void secondStartWhileWorkingIsIgnored()
     {
-        m_client->script("status", {StatusJson("me", "100.92.1.1/16", {}), {}, 0, 0, {}});
-        m_client->script("down", {{}, {}, 0, 300, {}});
+        m_fixture.client->script("status", FakeClient::Printing(StatusJson("me", "100.92.1.1/16", {})));
+        m_fixture.client->script("down", FakeClient::Printing({}, {}, 0, 300));
         FEN_Principale w;
         w.setWorkerPauseMs(0);
         QSignalSpy ended(&w, &FEN_Principale::WorkerEnded);
@@ -115,14 +101,14 @@ private slots:
         QVERIFY(w.THR_DecoReco()->wait(5000));
         QCoreApplication::processEvents();
         QCOMPARE(ended.count(), 1);
-        const QList<QStringList> calls = m_client->calls();
+        const QList<QStringList> calls = m_fixture.client->calls();
         QCOMPARE(calls.count(QStringList{"down"}), 1);
         QVERIFY(w.ConnectDisconnectAction()->isEnabled());
     }
 
     void runsAgainRightAfterItsEnd()
     {
-        m_client->script("status", {StatusJson("me", "100.92.1.1/16", {}), {}, 0, 0, {}});
+        m_fixture.client->script("status", FakeClient::Printing(StatusJson("me", "100.92.1.1/16", {})));
         FEN_Principale w;
         w.setWorkerPauseMs(0);
         for (int run = 1; run <= 3; ++run) {
@@ -131,19 +117,19 @@ private slots:
             QVERIFY(ended.wait(20000));
             QVERIFY(unlocked(w));
         }
-        QCOMPARE(m_client->calls().count(QStringList{"down"}), 3);
+        QCOMPARE(m_fixture.client->calls().count(QStringList{"down"}), 3);
     }
 
     void actionStartsTheWorker()
     {
-        m_client->script("status", {StatusJson("me", "100.92.1.1/16", {}), {}, 0, 0, {}});
+        m_fixture.client->script("status", FakeClient::Printing(StatusJson("me", "100.92.1.1/16", {})));
         FEN_Principale w;
         w.setWorkerPauseMs(0);
         QSignalSpy ended(&w, &FEN_Principale::WorkerEnded);
         w.ConnectDisconnectAction()->trigger();
         QVERIFY(locked(w));
         QVERIFY(ended.wait(20000));
-        QVERIFY(m_client->calls().contains(QStringList{"down"}));
+        QVERIFY(m_fixture.client->calls().contains(QStringList{"down"}));
     }
 
     void bodyThatThrowsStillUnlocks()
@@ -153,10 +139,10 @@ private slots:
         w.setWorkerPauseMs(0);
         runWorker(w);
         QVERIFY(unlocked(w));
-        QVERIFY(m_client->calls().isEmpty());
+        QVERIFY(m_fixture.client->calls().isEmpty());
         // The worker's failure, then the refresh's own, each reported once.
-        QCOMPARE(m_capture->messages.size(), 2);
-        for (const QString &m : m_capture->messages)
+        QCOMPARE(m_fixture.capture->messages.size(), 2);
+        for (const QString &m : m_fixture.capture->messages)
             QVERIFY2(m.startsWith("Erreur inattendue : ") && m.contains("NilObjectException"), qPrintable(m));
         QCOMPARE(w.BTN_InfoConnect()->text(), QString("-- INCONNU --"));
     }
@@ -180,7 +166,7 @@ private slots:
         QFETCH(QList<QVariantMap>, delivery);
         QFETCH(bool, unlocks);
         QFETCH(int, refreshes);
-        m_client->script("status", {StatusJson("me", "100.92.1.1/16", {}), {}, 0, 0, {}});
+        m_fixture.client->script("status", FakeClient::Printing(StatusJson("me", "100.92.1.1/16", {})));
         FEN_Principale w;
         // The window as the worker's start leaves it.
         w.setCursor(Qt::WaitCursor);
@@ -192,22 +178,22 @@ private slots:
         QCOMPARE(unlocked(w), unlocks);
         QCOMPARE(w.BTN_InfoConnect()->isEnabled(), unlocks);
         QTRY_VERIFY_WITH_TIMEOUT(!w.IsRefreshing(), 20000);
-        QCOMPARE(statusQueries(m_client->calls()), refreshes);
+        QCOMPARE(statusQueries(m_fixture.client->calls()), refreshes);
     }
 
     void closingTheWindowLeavesTheCommandRunning()
     {
-        if (m_client->running() < 0)
+        if (m_fixture.client->running() < 0)
             QSKIP("counts running programs through /proc");
-        m_client->script("status", {StatusJson("me", "100.92.1.1/16", {}), {}, 0, 0, {}});
-        m_client->script("down", FakeClient::Printing({}, {}, 0, 3000));
+        m_fixture.client->script("status", FakeClient::Printing(StatusJson("me", "100.92.1.1/16", {})));
+        m_fixture.client->script("down", FakeClient::Printing({}, {}, 0, 3000));
         auto w = std::make_unique<FEN_Principale>();
         w->NBStartOrStop();
-        QTRY_VERIFY_WITH_TIMEOUT(m_client->calls().contains(QStringList{"down"}), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_client->running(), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_fixture.client->calls().contains(QStringList{"down"}), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_fixture.client->running(), 1, 20000);
         w.reset(); // the program quits: the disconnect may be half done
-        QCOMPARE(m_client->running(), 1); // not waited for, not killed
-        QTRY_COMPARE_WITH_TIMEOUT(m_client->running(), 0, 20000); // it ends by itself
+        QCOMPARE(m_fixture.client->running(), 1); // not waited for, not killed
+        QTRY_COMPARE_WITH_TIMEOUT(m_fixture.client->running(), 0, 20000); // it ends by itself
     }
 
     void updatesArriveInOrderOnTheUserInterfaceThread()

@@ -19,24 +19,12 @@
 class TestPlainText : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FakeClient> m_client;
-    std::unique_ptr<DesktopCapture> m_capture;
+    WindowTestFixture m_fixture;
 
 private slots:
-    void init()
-    {
-        m_capture = std::make_unique<DesktopCapture>();
-        m_client = std::make_unique<FakeClient>();
-        NetBirdModule::ResetModuleState();
-        NetBirdModule::InitModule(&MessageBox);
-    }
+    void init() { m_fixture.setUp(); }
 
-    void cleanup()
-    {
-        m_client.reset();
-        m_capture.reset();
-        NetBirdModule::ResetModuleState();
-    }
+    void cleanup() { m_fixture.tearDown(); }
 
     void hostile_data()
     {
@@ -69,7 +57,7 @@ private slots:
     void namesInTheWindowAsWritten()
     {
         QFETCH(QString, text);
-        m_client->script("status", FakeClient::Printing(StatusJson(text, "100.92.1.1/16", {{text, "Connected", "P2P"}})));
+        m_fixture.client->script("status", FakeClient::Printing(StatusJson(text, "100.92.1.1/16", {{text, "Connected", "P2P"}})));
         FEN_Principale window;
         QVERIFY(refreshAndWait(window));
 
@@ -86,23 +74,23 @@ private slots:
         // Both boxes carry the names unchanged.
         window.BTN_InfoConnect()->click();
         emit window.TREE_Peers()->itemDoubleClicked(node, 0);
-        QCOMPARE(m_capture->messages.size(), 2);
-        QVERIFY(m_capture->messages[0].startsWith(text + EndOfLine()));
-        QVERIFY(m_capture->messages[1].startsWith(text + EndOfLine()));
+        QCOMPARE(m_fixture.capture->messages.size(), 2);
+        QVERIFY(m_fixture.capture->messages[0].startsWith(text + EndOfLine()));
+        QVERIFY(m_fixture.capture->messages[1].startsWith(text + EndOfLine()));
     }
 
     void clientOutputInTheEnrolmentBoxAsWritten_data() { hostile_data(); }
     void clientOutputInTheEnrolmentBoxAsWritten()
     {
         QFETCH(QString, text);
-        m_client->script("up", FakeClient::Printing({}, text.toUtf8(), 1));
+        m_fixture.client->script("up", FakeClient::Printing({}, text.toUtf8(), 1));
         QPointer<FEN_Configure> dialog = FEN_Configure::Instance();
         dialog->show();
         dialog->SAI_Cle()->setText("key");
         QSignalSpy told(dialog.data(), &FEN_Configure::EnrolmentEnded);
         dialog->BTN_Valide()->click();
         QVERIFY(told.wait(30000));
-        QCOMPARE(m_capture->messages, QStringList{"--ERREUR--" + EndOfLine() + FEN_Configure::ShownClientOutput(text)});
+        QCOMPARE(m_fixture.capture->messages, QStringList{"--ERREUR--" + EndOfLine() + FEN_Configure::ShownClientOutput(text)});
         delete dialog.data();
     }
 };
