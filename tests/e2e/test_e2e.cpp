@@ -1,8 +1,7 @@
 // The whole program, from start to quit, on the offscreen platform: it finds
 // the client beside itself, makes its first status refresh, quits cleanly
 // when the system asks it to (the session ends: SIGTERM; Ctrl+C in a
-// terminal: SIGINT), also while a box of its start-up is open, and leaves its
-// preferences file behind.
+// terminal: SIGINT) and leaves its preferences file behind.
 #include "ProgramUnderTest.h"
 
 #include <QtTest>
@@ -21,8 +20,6 @@ class TestEndToEnd : public QObject {
 private slots:
     void quitsOnTheSystemsRequestAndSavesItsPreferences_data();
     void quitsOnTheSystemsRequestAndSavesItsPreferences();
-    void quitsWhileAStartUpBoxIsOpen_data();
-    void quitsWhileAStartUpBoxIsOpen();
 };
 
 void TestEndToEnd::quitsOnTheSystemsRequestAndSavesItsPreferences_data()
@@ -80,37 +77,6 @@ void TestEndToEnd::quitsOnTheSystemsRequestAndSavesItsPreferences()
         for (const QString &key : GeometryKeys)
             QCOMPARE(prefs.value(key).toDouble(), savedBefore.value(key).toDouble());
     }
-}
-
-void TestEndToEnd::quitsWhileAStartUpBoxIsOpen_data()
-{
-    QTest::addColumn<bool>("withClient");
-    QTest::addColumn<bool>("storeUsable");
-    QTest::newRow("client missing") << false << true;
-    QTest::newRow("preferences folder unusable") << true << false;
-}
-
-void TestEndToEnd::quitsWhileAStartUpBoxIsOpen()
-{
-    QFETCH(bool, withClient);
-    QFETCH(bool, storeUsable);
-    ProgramUnderTest program(withClient);
-    QTemporaryDir spare;
-    if (!storeUsable) {
-        // Neither the configuration folder nor home can hold the store's folder.
-        QFile blocker(spare.filePath("not-a-folder"));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        program.setEnvironment("XDG_CONFIG_HOME", blocker.fileName());
-        program.setEnvironment("HOME", blocker.fileName());
-    }
-    program.start();
-    QTest::qWait(1500); // the box is up by now: the start-up waits on it
-    QCOMPARE(program.process().state(), QProcess::Running);
-    program.signal(SIGTERM);
-    QVERIFY(program.endedCleanly());
-    // The opening went on to its end: the first run is recorded and written.
-    if (storeUsable)
-        QVERIFY(program.readPrefs().value("KYPVPN_FirstRUN").isString());
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)

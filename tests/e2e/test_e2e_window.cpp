@@ -12,6 +12,7 @@ namespace {
 
 const QString MainTitle = QStringLiteral("KYPVPN - VPN sans Soucis !");
 const QString DialogTitle = QStringLiteral("KYPVPN - Configuration");
+const QString BoxTitle = QStringLiteral("KYPVPN"); // message boxes
 const QStringList StatusQuery{"status", "--json"};
 
 // An X server of our own, and a window manager on it when asked for.
@@ -94,10 +95,14 @@ public:
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     }
 
-    QString windowNamed(const QString &title) const
+    // The window of that title, once it shows (waitMs 0: only if it shows now).
+    QString windowNamed(const QString &title, int waitMs = 30000) const
     {
-        return xdotool({"search", "--sync", "--onlyvisible", "--name", QRegularExpression::escape(title)})
-            .split('\n').value(0);
+        const QString exactly = '^' + QRegularExpression::escape(title) + '$';
+        QStringList args{"search", "--onlyvisible", "--name", exactly};
+        if (waitMs > 0)
+            args.insert(1, "--sync");
+        return xdotool(args, qMax(waitMs, 5000)).split('\n').value(0);
     }
 
     // Where the window's inside is on the screen, and its size (xwininfo:
@@ -185,6 +190,8 @@ private slots:
     void boundsAreSavedInEverySession();
     void quitNeverWaitsForTheClient_data();
     void quitNeverWaitsForTheClient();
+    void quitsWhileAStartUpBoxIsOpen_data();
+    void quitsWhileAStartUpBoxIsOpen();
 };
 
 void TestEndToEndWindow::boundsAreSavedInEverySession_data()
@@ -296,6 +303,38 @@ void TestEndToEndWindow::quitNeverWaitsForTheClient()
     QVERIFY(program.readPrefs().value("KYPVPN_FirstRUN").isString());
     if (clientLeftRunning)
         QTRY_COMPARE_WITH_TIMEOUT(client.running(), 0, 30000); // it ends by itself
+}
+
+void TestEndToEndWindow::quitsWhileAStartUpBoxIsOpen_data()
+{
+    QTest::addColumn<bool>("withClient");
+    QTest::addColumn<bool>("storeUsable");
+    QTest::newRow("client missing") << false << true;
+    QTest::newRow("preferences folder unusable") << true << false;
+}
+
+void TestEndToEndWindow::quitsWhileAStartUpBoxIsOpen()
+{
+    QFETCH(bool, withClient);
+    QFETCH(bool, storeUsable);
+    QVERIFY(startX(false));
+    ProgramUnderTest program(withClient);
+    onScreen(program);
+    QTemporaryDir spare;
+    if (!storeUsable) {
+        // Neither the configuration folder nor home can hold the store's folder.
+        QFile blocker(spare.filePath("not-a-folder"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        program.setEnvironment("XDG_CONFIG_HOME", blocker.fileName());
+        program.setEnvironment("HOME", blocker.fileName());
+    }
+    program.start();
+    QVERIFY(!m_x->windowNamed(BoxTitle).isEmpty()); // the start-up waits on it
+    QVERIFY(m_x->windowNamed(MainTitle, 0).isEmpty());
+    quit(program, "start-up box");
+    // The opening went on to its end: the first run is recorded and written.
+    if (storeUsable)
+        QVERIFY(program.readPrefs().value("KYPVPN_FirstRUN").isString());
 }
 
 QTEST_GUILESS_MAIN(TestEndToEndWindow)
