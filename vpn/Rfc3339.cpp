@@ -5,40 +5,19 @@ namespace {
 char16_t unit(QStringView s, qsizetype i) { return s[i].unicode(); }
 char16_t unit(QLatin1StringView s, qsizetype i) { return char16_t(uchar(s.data()[i])); }
 
-// Value of count ASCII digits at pos, or -1.
+bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// Value of count ASCII digits at pos; clears ok when one is not a digit.
 template <class Text>
-int digitsAt(Text s, qsizetype pos, int count)
+int digitsAt(Text s, qsizetype pos, int count, bool &ok)
 {
     int value = 0;
     for (int i = 0; i < count; ++i) {
         const char16_t c = unit(s, pos + i);
-        if (c < u'0' || c > u'9')
-            return -1;
+        ok = ok && isDigit(c);
         value = value * 10 + (c - u'0');
     }
     return value;
-}
-
-bool isLeap(qint64 y) // astronomical year
-{
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-int daysInMonth(qint64 y, int m)
-{
-    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && isLeap(y) ? 29 : days[m - 1];
-}
-
-// Days from 1970-01-01 to the given proleptic Gregorian date (astronomical year).
-qint64 daysFromCivil(qint64 y, int m, int d)
-{
-    y -= m <= 2;
-    const qint64 era = (y >= 0 ? y : y - 399) / 400;
-    const qint64 yoe = y - era * 400;
-    const qint64 doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
 }
 
 bool is(char16_t c, char16_t a, char16_t b = 0)
@@ -46,42 +25,39 @@ bool is(char16_t c, char16_t a, char16_t b = 0)
     return c == a || (b && c == b);
 }
 
+// The shape is checked here, character by character: Qt's ISO reader takes
+// forms the client never prints and refuses year 0000, which it does print.
+// The calendar (month lengths, leap years) and the instant are left to Qt.
 template <class Text>
 std::optional<QDateTime> parse(Text text)
 {
     const auto s = [text](qsizetype i) { return unit(text, i); };
 
-    // Fixed part: YYYY-MM-DDTHH:MM:SS, and at least one character after it.
+    // Fixed-width head: YYYY-MM-DDTHH:MM:SS, and at least one character after it.
     if (text.size() < 20)
         return std::nullopt;
-    const int year = digitsAt(text, 0, 4);
-    const int month = digitsAt(text, 5, 2);
-    const int day = digitsAt(text, 8, 2);
-    const int hour = digitsAt(text, 11, 2);
-    const int minute = digitsAt(text, 14, 2);
-    const int second = digitsAt(text, 17, 2);
-    if (year < 0 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23
-        || minute < 0 || minute > 59 || second < 0 || second > 59
-        || !is(s(4), u'-') || !is(s(7), u'-') || !is(s(10), u'T', u't')
-        || !is(s(13), u':') || !is(s(16), u':'))
-        return std::nullopt;
-    if (day > daysInMonth(year, month))
+    bool digits = true;
+    const int year = digitsAt(text, 0, 4, digits);
+    const int month = digitsAt(text, 5, 2, digits);
+    const int day = digitsAt(text, 8, 2, digits);
+    const int hour = digitsAt(text, 11, 2, digits);
+    const int minute = digitsAt(text, 14, 2, digits);
+    const int second = digitsAt(text, 17, 2, digits);
+    if (!digits || !is(s(4), u'-') || !is(s(7), u'-') || !is(s(10), u'T', u't') || !is(s(13), u':')
+        || !is(s(16), u':'))
         return std::nullopt;
 
     qsizetype pos = 19;
     int millis = 0;
     if (is(s(pos), u'.')) {
         ++pos;
-        int digits = 0;
-        while (pos < text.size() && s(pos) >= u'0' && s(pos) <= u'9') {
-            if (digits < 3)
+        int count = 0;
+        for (; pos < text.size() && isDigit(s(pos)); ++pos, ++count)
+            if (count < 3)
                 millis = millis * 10 + (s(pos) - u'0');
-            ++digits;
-            ++pos;
-        }
-        if (digits < 1 || digits > 9)
+        if (count < 1 || count > 9)
             return std::nullopt;
-        for (int i = digits; i < 3; ++i)
+        for (int i = count; i < 3; ++i)
             millis *= 10;
     }
 
@@ -92,22 +68,26 @@ std::optional<QDateTime> parse(Text text)
     bool utc = false;
     if (is(s(pos), u'Z', u'z') && pos + 1 == text.size()) {
         utc = true;
-    } else if ((is(s(pos), u'+') || is(s(pos), u'-')) && pos + 6 == text.size()
-               && is(s(pos + 3), u':')) {
-        const int oh = digitsAt(text, pos + 1, 2);
-        const int om = digitsAt(text, pos + 4, 2);
-        if (oh < 0 || oh > 23 || om < 0 || om > 59)
+    } else if ((is(s(pos), u'+') || is(s(pos), u'-')) && pos + 6 == text.size() && is(s(pos + 3), u':')) {
+        bool ok = true;
+        const int oh = digitsAt(text, pos + 1, 2, ok);
+        const int om = digitsAt(text, pos + 4, 2, ok);
+        if (!ok || oh > 23 || om > 59)
             return std::nullopt;
         offsetSeconds = (oh * 3600 + om * 60) * (is(s(pos), u'-') ? -1 : 1);
     } else {
         return std::nullopt;
     }
 
-    const qint64 localSecs = daysFromCivil(year, month, day) * 86400 + hour * 3600
-                             + minute * 60 + second;
-    const qint64 msecs = (localSecs - offsetSeconds) * 1000 + millis;
-    QDateTime result = utc ? QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC)
-                           : QDateTime::fromMSecsSinceEpoch(msecs, Qt::OffsetFromUTC, offsetSeconds);
+    // QDate has no year 0: astronomical 0000 is its year -1 (1 BC), which it
+    // counts as a leap year, as the proleptic Gregorian calendar does.
+    const QDate date(year == 0 ? -1 : year, month, day);
+    const QTime time(hour, minute, second, millis);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    // Qt takes any offset here, not only the ±14:00 of QTimeZone.
+    const QDateTime result = utc ? QDateTime(date, time, Qt::UTC)
+                                 : QDateTime(date, time, Qt::OffsetFromUTC, offsetSeconds);
     if (!result.isValid())
         return std::nullopt;
     return result;

@@ -3,12 +3,12 @@
 // Copied beside the executable under test under the client's name (netbird,
 // netbird-ui, Updater). It appends the argument list it was given, as one JSON
 // array per line, to "<own path>.calls.jsonl", then answers as scripted in
-// "<own path>.fake.json":
+// "<own path>.fake.json" (written by tests/support/FakeClient.cpp):
 //   { "<first argument>": reply, "*": reply used for any other command }
-//   reply = { "stdout": text, "stderr": text,          (UTF-8 texts)
-//             "stdout_b64": base64, "stdout_file": path,  (raw bytes)
-//             "exit": code, "delay_ms": wait before answering,
-//             "delay_after_ms": wait after printing }
+//   reply = { "stdout_b64": base64 of the bytes to print,
+//             "stdout_file": path whose bytes are printed instead,
+//             "stderr": UTF-8 text, "exit": code,
+//             "delay_ms": wait before answering }
 // No script, or no matching reply: prints nothing and exits 0.
 #include <QByteArray>
 #include <QCoreApplication>
@@ -50,9 +50,7 @@ int main(int argc, char **argv)
     if (const int delay = reply.value("delay_ms").toInt(); delay > 0)
         QThread::msleep(ulong(delay));
 
-    QByteArray out = reply.value("stdout").toString().toUtf8();
-    if (reply.contains("stdout_b64"))
-        out = QByteArray::fromBase64(reply.value("stdout_b64").toString().toLatin1());
+    QByteArray out = QByteArray::fromBase64(reply.value("stdout_b64").toString().toLatin1());
     if (reply.contains("stdout_file")) {
         QFile f(reply.value("stdout_file").toString());
         if (f.open(QIODevice::ReadOnly))
@@ -60,8 +58,5 @@ int main(int argc, char **argv)
     }
     writeAll(stdout, out);
     writeAll(stderr, reply.value("stderr").toString().toUtf8());
-
-    if (const int after = reply.value("delay_after_ms").toInt(); after > 0)
-        QThread::msleep(ulong(after));
     return reply.value("exit").toInt(0);
 }

@@ -1,5 +1,7 @@
 #include "FakeClient.h"
 
+#include "ProgramPath.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -17,12 +19,7 @@
 
 QString FakeClient::programPath(const QString &name, const QString &folder)
 {
-#ifdef Q_OS_WIN
-    const QString file = name + QStringLiteral(".exe");
-#else
-    const QString file = name;
-#endif
-    return QDir(folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder).filePath(file);
+    return ProgramPath(folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder, name);
 }
 
 QString FakeClient::fixture(const QString &fileName)
@@ -140,10 +137,10 @@ void FakeClient::clearCalls()
 
 FakeClient::Reply FakeClient::Printing(const QByteArray &out, const QByteArray &err, int exitCode, int delayMs)
 {
-    Reply r;
-    r.out = out;
-    r.err = err;
-    r.exitCode = exitCode;
-    r.delayMs = delayMs;
-    return r;
+    Reply reply;
+    reply.out = out;
+    reply.err = err;
+    reply.exitCode = exitCode;
+    reply.delayMs = delayMs;
+    return reply;
 }

@@ -5,6 +5,7 @@
 #include "EndOfLine.h"
 #include "FakeClient.h"
 #include "NetBirdModule.h"
+#include "StatusDescription.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,33 +20,12 @@ using namespace NetBirdModule;
 
 static FakeClient::Reply printingFile(const QString &path, int exitCode = 0, int delayMs = 0)
 {
-    FakeClient::Reply r;
-    r.outFile = path;
-    r.exitCode = exitCode;
-    r.delayMs = delayMs;
-    return r;
+    FakeClient::Reply reply = FakeClient::Printing({}, {}, exitCode, delayMs);
+    reply.outFile = path;
+    return reply;
 }
 
 namespace {
-
-QString describe(const NBPeer &p)
-{
-    const QString stamp = p.LastUpdate ? QStringLiteral("%1@%2").arg(p.LastUpdate->toMSecsSinceEpoch())
-                                             .arg(p.LastUpdate->offsetFromUtc())
-                                       : QStringLiteral("-");
-    return QStringList{p.PeerName, p.IP, p.PublicKey, QString::number(p.Status), QString::number(p.Direct),
-                       QString::number(p.ConnectionType), p.PUBLIC_IP_Local, p.PUBLIC_IP_Remote, stamp}
-        .join(QLatin1Char('|'));
-}
-
-QStringList describe(const PeersPtr &peers)
-{
-    QStringList out;
-    if (peers)
-        for (const NBPeer &p : *peers)
-            out << describe(p);
-    return out;
-}
 
 // A status document of n peers, all named differently.
 QByteArray bigStatus(int n)

@@ -10,6 +10,10 @@ private slots:
     void parses();
     void rejects_data();
     void rejects();
+    void parsesBytes_data();
+    void parsesBytes();
+    void rejectsBytes_data();
+    void rejectsBytes();
     void yearZeroIsTheYearBeforeOne();
 };
 
@@ -36,6 +40,14 @@ void TestRfc3339::parses_data()
     QTest::newRow("odd offset -04:56, leap day") << "2024-02-29T23:59:59.123456789-04:56"
                                                  << Q_INT64_C(1709268959123) << -17760;
     QTest::newRow("lower-case t and z") << "2023-04-02t18:12:30.1z" << Q_INT64_C(1680459150100) << 0;
+    // Calendar and offset bounds.
+    QTest::newRow("29 February, 400th year") << "2000-02-29T12:00:00Z" << Q_INT64_C(951825600000) << 0;
+    QTest::newRow("first instant of year 0000") << "0000-01-01T00:00:00Z" << Q_INT64_C(-62167219200000) << 0;
+    QTest::newRow("offset +23:59") << "2023-04-02T18:11:52+23:59" << Q_INT64_C(1680372772000) << 86340;
+    QTest::newRow("offset -23:59") << "2023-04-02T18:11:52-23:59" << Q_INT64_C(1680545452000) << -86340;
+    QTest::newRow("offset +00:00") << "2024-02-29T00:00:00+00:00" << Q_INT64_C(1709164800000) << 0;
+    QTest::newRow("last instant, behind UTC") << "9999-12-31T23:59:59.999-23:59" << Q_INT64_C(253402387139999)
+                                              << -86340;
 }
 
 void TestRfc3339::parses()
@@ -59,6 +71,12 @@ void TestRfc3339::rejects_data()
     QTest::newRow("month 0") << "2023-00-02T18:11:52Z";
     QTest::newRow("30 February") << "2024-02-30T00:00:00Z";
     QTest::newRow("29 February, common year") << "2023-02-29T00:00:00Z";
+    QTest::newRow("29 February, century") << "1900-02-29T00:00:00Z";
+    QTest::newRow("29 February of year 0001") << "0001-02-29T00:00:00Z";
+    QTest::newRow("30 February of year 0000") << "0000-02-30T00:00:00Z";
+    QTest::newRow("day 0") << "2023-04-00T18:11:52Z";
+    QTest::newRow("day 32") << "2023-01-32T18:11:52Z";
+    QTest::newRow("sign in the year") << "-023-04-02T18:11:52Z";
     QTest::newRow("31 April") << "2023-04-31T00:00:00Z";
     QTest::newRow("hour 24") << "2023-04-02T24:00:00Z";
     QTest::newRow("minute 60") << "2023-04-02T23:60:00Z";
@@ -83,6 +101,36 @@ void TestRfc3339::rejects()
 {
     QFETCH(QString, text);
     QVERIFY(!ParseRfc3339(text).has_value());
+}
+
+// The client's output as bytes (UTF-8): the same answers as for text.
+void TestRfc3339::parsesBytes_data()
+{
+    parses_data();
+}
+
+void TestRfc3339::parsesBytes()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, msecs);
+    QFETCH(int, offset);
+    const QByteArray bytes = text.toUtf8();
+    const std::optional<QDateTime> parsed = ParseRfc3339(QLatin1StringView(bytes));
+    QVERIFY(parsed.has_value());
+    QCOMPARE(parsed->toMSecsSinceEpoch(), msecs);
+    QCOMPARE(parsed->offsetFromUtc(), offset);
+}
+
+void TestRfc3339::rejectsBytes_data()
+{
+    rejects_data();
+}
+
+void TestRfc3339::rejectsBytes()
+{
+    QFETCH(QString, text);
+    const QByteArray bytes = text.toUtf8();
+    QVERIFY(!ParseRfc3339(QLatin1StringView(bytes)).has_value());
 }
 
 void TestRfc3339::yearZeroIsTheYearBeforeOne()

@@ -1,5 +1,6 @@
 // Reading the client's status document without running the client: members
 // that are absent or of an unexpected type, broken documents, duplicates.
+#include "StatusDescription.h"
 #include "StatusDocument.h"
 
 #include <QTest>
@@ -7,38 +8,6 @@
 using NetBirdModule::NBState;
 
 namespace {
-
-// One peer as "name|ip|key|status|direct|connectionType|local|remote|stamp",
-// status and direct as 1/0, stamp as msecs since 1970 or "-" for none.
-QString describe(const NBPeer &p)
-{
-    return QStringList{p.PeerName, p.IP, p.PublicKey, QString::number(p.Status), QString::number(p.Direct),
-                       QString::number(p.ConnectionType), p.PUBLIC_IP_Local, p.PUBLIC_IP_Remote,
-                       p.LastUpdate ? QString::number(p.LastUpdate->toMSecsSinceEpoch()) : QStringLiteral("-")}
-        .join(QLatin1Char('|'));
-}
-
-QStringList describe(const PeersPtr &peers)
-{
-    QStringList out;
-    for (const NBPeer &p : *peers)
-        out << describe(p);
-    return out;
-}
-
-// Everything read from a document, on one line per item.
-QStringList describe(const std::optional<NBState> &s)
-{
-    if (!s)
-        return {"(not loaded)"};
-    QStringList out{QString::number(s->Connected), QString::number(s->PEER_Connected), QString::number(s->PEER_Total),
-                    s->NB_FQDN, s->NB_IP, s->NB_Version_Daemon, s->NB_Version_CLI, s->NB_URL_Manage,
-                    s->NB_URL_Signal, s->Peers ? "peers" : "no peers"};
-    if (s->Peers)
-        for (const NBPeer &p : *s->Peers)
-            out << describe(p) + "@" + (p.LastUpdate ? QString::number(p.LastUpdate->offsetFromUtc()) : "-");
-    return out;
-}
 
 QByteArray withPeers(const QByteArray &details)
 {
@@ -158,7 +127,7 @@ void TestStatusDocument::peers_data()
         << withPeers(R"([{"fqdn":"a","netbirdIp":"100.1.0.2","publicKey":"K=","status":"Connected",)"
                      R"("direct":true,"lastStatusUpdate":"2023-04-02T18:12:30.1Z","connectionType":"P2P",)"
                      R"("iceCandidateEndpoint":{"local":"10.0.0.1:51820","remote":"198.51.100.9:4000"}}])")
-        << QStringList{"a|100.1.0.2|K=|1|1|1|10.0.0.1:51820|198.51.100.9:4000|1680459150100"};
+        << QStringList{"a|100.1.0.2|K=|1|1|1|10.0.0.1:51820|198.51.100.9:4000|1680459150100@0"};
     QTest::newRow("no direct: P2P is direct") << withPeers(R"([{"fqdn":"a","connectionType":"P2P"}])")
                                               << QStringList{"a|||0|1|1|||-"};
     QTest::newRow("no direct: Relayed is not") << withPeers(R"([{"fqdn":"a","connectionType":"Relayed"}])")
@@ -217,7 +186,7 @@ void TestStatusDocument::duplicateNamesKeepFirstPlaceAndLastValues()
 void TestStatusDocument::membersTwiceAndEscapes_data()
 {
     QTest::addColumn<QByteArray>("output");
-    QTest::addColumn<QStringList>("read"); // see describe()
+    QTest::addColumn<QStringList>("read"); // see describe() in StatusDescription.h
 
     QTest::newRow("members twice: last wins, of any type")
         << QByteArray(R"({"peers":{"total":3,"details":[{"fqdn":"a"}]},"management":{"url":"m"},"fqdn":"x",)"
@@ -227,7 +196,7 @@ void TestStatusDocument::membersTwiceAndEscapes_data()
         << withPeers(R"([{"fqdn":"a","direct":true,"direct":"x","status":"Connected","status":"Idle",)"
                      R"("connectionType":"Relayed","connectionType":"P2P",)"
                      R"("iceCandidateEndpoint":{"local":"l"},"iceCandidateEndpoint":{"remote":"r"}}])")
-        << QStringList{"1", "0", "0", "", "100.1.1.1/16", "", "", "", "", "peers", "a|||0|0|1||r|-@-"};
+        << QStringList{"1", "0", "0", "", "100.1.1.1/16", "", "", "", "", "peers", "a|||0|0|1||r|-"};
     QTest::newRow("names and words read after their escapes")
         << QByteArray(R"({"fq\u0064n":"a","peers":{"det\u0061ils":[{"fqdn":"p","status":"Conn\u0065cted",)"
                       R"("connectionType":"P\u0032P","lastStatusUpdate":"2026-10-25T09:58:41\u002B01:00"}]}})")
