@@ -249,6 +249,7 @@ void TestEndToEndWindow::quitNeverWaitsForTheClient_data()
     QTest::addColumn<bool>("clientLeftRunning"); // else killed: it only reads
     QTest::newRow("status query, SIGTERM") << "status" << false;
     QTest::newRow("status query, Escape") << "escape" << false;
+    QTest::newRow("status query, window closed (openbox, Alt+F4)") << "close" << false;
     QTest::newRow("disconnect (Ctrl+D), SIGTERM") << "down" << true;
     QTest::newRow("enrolment, SIGTERM") << "up" << true;
 }
@@ -257,13 +258,13 @@ void TestEndToEndWindow::quitNeverWaitsForTheClient()
 {
     QFETCH(QString, during);
     QFETCH(bool, clientLeftRunning);
-    QVERIFY(startX(false));
+    QVERIFY(startX(during == "close"));
     ProgramUnderTest program;
     onScreen(program);
     FakeClient &client = *program.client;
     if (client.running() < 0)
         QSKIP("counts running programs through /proc");
-    const bool slowStatus = during == "status" || during == "escape";
+    const bool slowStatus = during == "status" || during == "escape" || during == "close";
     const QByteArray connected = FakeClient::readFixture("status_v0.15_first_json_shape_utc_direct_field.json");
     client.script("status", FakeClient::Printing(connected, {}, 0, slowStatus ? 600000 : 0));
     client.script("down", FakeClient::Printing("Disconnected\n", {}, 0, 5000));
@@ -290,12 +291,14 @@ void TestEndToEndWindow::quitNeverWaitsForTheClient()
     }
     QTRY_COMPARE_WITH_TIMEOUT(client.running(), 1, 30000);
 
-    if (during == "escape") {
+    if (during == "escape" || during == "close") {
         QElapsedTimer took;
         took.start();
-        m_x->press(window, "Escape"); // presses "Quitter"
+        if (during == "close")
+            m_x->xdotool({"windowactivate", "--sync", window});
+        m_x->press(window, during == "close" ? "alt+F4" : "Escape"); // Escape presses "Quitter"
         QVERIFY(program.endedCleanly());
-        qInfo("Escape: ended %lld ms after the key", took.elapsed());
+        qInfo("%s: ended %lld ms after the key", qPrintable(during), took.elapsed());
     } else {
         quit(program, qPrintable(during));
     }
