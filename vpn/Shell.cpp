@@ -112,17 +112,20 @@ void Shell::Execute(const QString &program, const QStringList &args)
     Started = startWait || process->state() == QProcess::Running;
 
     const qsizetype limit = qMax<qsizetype>(0, OutputLimit);
+    // Read straight into ResultBytes: a status of thousands of peers is
+    // megabytes, and each extra copy is as many fresh pages.
     auto take = [&] {
-        const QByteArray chunk = process->readAll();
-        if (chunk.isEmpty())
+        const qsizetype available = process->bytesAvailable();
+        if (available <= 0)
             return;
         const qsizetype room = limit - ResultBytes.size();
-        if (chunk.size() > room) {
-            ResultBytes.append(chunk.constData(), room);
+        const qsizetype wanted = qMin(available, room);
+        const qsizetype had = ResultBytes.size();
+        ResultBytes.resize(had + wanted);
+        const qint64 got = process->read(ResultBytes.data() + had, wanted);
+        ResultBytes.resize(had + qMax<qint64>(0, got));
+        if (available > room)
             Truncated = true;
-        } else {
-            ResultBytes.append(chunk);
-        }
     };
 
     bool ended = false;
