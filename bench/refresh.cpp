@@ -22,6 +22,7 @@
 #include "MessageBox.h"
 #include "NetBirdModule.h"
 #include "Shell.h"
+#include "StatusDocumentWriter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -46,94 +47,6 @@ constexpr int BlockRuns = 5;               // whole against bare: runs measured 
 constexpr int BlockSkip = 2;               // and left out before them
 constexpr double BlockedGoalMs = 16;
 constexpr double WholeOverBareGoal = 1.10;
-
-// An invented `status --json` document in the newest client's shape, with
-// values drawn as tests/fixtures/gen_status_500_peers.py draws them, but every
-// peer connected and under a name of its own (the tree shows one node a name).
-class DocumentWriter {
-public:
-    explicit DocumentWriter(unsigned seed) : m_rnd(seed) {}
-
-    QByteArray status(int peerCount)
-    {
-        QByteArray peers;
-        peers.reserve(peerCount * 700);
-        for (int i = 0; i < peerCount; ++i) {
-            if (i)
-                peers += ',';
-            peers += peer(i);
-        }
-        const QByteArray count = QByteArray::number(peerCount);
-        return R"({"peers":{"total":)" + count + R"(,"connected":)" + count + R"(,"details":[)" + peers + "]},"
-               R"("cliVersion":"0.77.1","daemonVersion":"0.77.0","daemonStatus":"Connected",)"
-               R"("management":{"url":"https://nb-mgmt.nbtest.example:443","connected":true,"error":""},)"
-               R"("signal":{"url":"https://nb-signal.nbtest.example:443","connected":true,"error":""},)"
-               R"("relays":{"total":2,"available":2,"details":[{"uri":"stun:stun.nbtest.example:3478","available":true,"error":""},)"
-               R"({"uri":"rels://relay-us-w2.nbtest.example:443","available":true,"error":"","transport":"ws"}]},)"
-               R"("netbirdIp":"100.100.0.1/16","publicKey":")" + key() + R"(","usesKernelInterface":true,"wireguardPort":51820,)"
-               R"("fqdn":"fleet-admin.nb.corp.example","quantumResistance":false,"quantumResistancePermissive":false,)"
-               R"("networks":null,"forwardingRules":0,"dnsServers":[],"events":[],"lazyConnectionEnabled":true,)"
-               R"("profileName":"default","sshServer":{"enabled":false,"sessions":[]}})";
-    }
-
-private:
-    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_rnd); }
-    double chance() { return std::uniform_real_distribution<double>(0, 1)(m_rnd); }
-    static QByteArray two(int v) { return QByteArray::number(v).rightJustified(2, '0'); }
-
-    QByteArray key()
-    {
-        QByteArray raw(32, Qt::Uninitialized);
-        for (char &c : raw)
-            c = char(below(256));
-        return raw.toBase64();
-    }
-
-    // RFC 3339 with 0 to 9 fraction digits, in a -07:00 zone, within three days.
-    QByteArray stamp()
-    {
-        QByteArray t = "2026-08-" + QByteArray::number(18 + below(4)) + 'T' + two(below(24)) + ':' + two(below(60))
-                       + ':' + two(below(60));
-        QByteArray frac = chance() > 0.05 ? QByteArray::number(below(1000000000)).rightJustified(9, '0') : QByteArray();
-        while (frac.endsWith('0'))
-            frac.chop(1);
-        if (!frac.isEmpty())
-            t += '.' + frac;
-        return t + "-07:00";
-    }
-
-    QByteArray peer(int i)
-    {
-        static const char *const names[] = {"web", "db", "cache", "build", "kiosk", "cam", "nas", "laptop", "desk", "edge"};
-        QByteArray p = R"({"fqdn":")" + QByteArray(names[below(10)]) + '-' + QByteArray::number(i).rightJustified(4, '0')
-                       + R"(.nb.corp.example","netbirdIp":"100.100.)" + QByteArray::number(i / 250) + '.'
-                       + QByteArray::number(i % 250 + 1) + '"';
-        if (chance() < 0.2)
-            p += R"(,"netbirdIpv6":"fd00:4e42:9::)" + QByteArray::number(below(0xffff) + 1, 16) + '"';
-        const bool relayed = chance() < 0.3;
-        p += R"(,"publicKey":")" + key() + R"(","status":"Connected","lastStatusUpdate":")" + stamp()
-             + R"(","connectionType":")" + (relayed ? "Relayed" : "P2P") + '"';
-        if (relayed)
-            p += R"(,"iceCandidateType":{"local":"","remote":""},"iceCandidateEndpoint":{"local":"","remote":""})";
-        else if (chance() < 0.25)
-            p += R"(,"iceCandidateType":{"local":"host","remote":"srflx"},"iceCandidateEndpoint":{"local":"[2001:db8:100::)"
-                 + QByteArray::number(i, 16) + R"(]:51820","remote":"[2001:db8:)" + QByteArray::number(0x200 + below(0xdff), 16)
-                 + "::" + QByteArray::number(below(0xfff) + 1, 16) + "]:" + QByteArray::number(1024 + below(64000)) + R"("})";
-        else
-            p += R"(,"iceCandidateType":{"local":"host","remote":"srflx"},"iceCandidateEndpoint":{"local":"192.168.1.)"
-                 + QByteArray::number(2 + below(250)) + R"(:51820","remote":"198.51.100.)" + QByteArray::number(1 + below(253))
-                 + ':' + QByteArray::number(1024 + below(64000)) + R"("})";
-        p += R"(,"relayAddress":"rels://relay-us-w2.nbtest.example:443","lastWireguardHandshake":")"
-             + (chance() < 0.03 ? QByteArray("0000-12-31T16:07:02-07:52") : stamp()) + R"(","transferReceived":)"
-             + QByteArray::number(qint64(chance() * 5e10)) + R"(,"transferSent":)" + QByteArray::number(qint64(chance() * 5e9))
-             + R"(,"latency":)" + QByteArray::number(relayed ? 0 : 300000 + below(250000000))
-             + R"(,"quantumResistance":false,"networks":)"
-             + (chance() < 0.05 ? "[\"10." + QByteArray::number(below(255)) + ".0.0/16\"]" : QByteArray("null")) + '}';
-        return p;
-    }
-
-    std::mt19937 m_rnd;
-};
 
 struct Figures {
     std::vector<double> values;
@@ -284,7 +197,7 @@ bool measure(int peers, const Options &options, FakeClient &client, FEN_Principa
              SizeResult &result)
 {
     result.peers = peers;
-    const QByteArray document = DocumentWriter(unsigned(peers)).status(peers);
+    const QByteArray document = DocumentWriter(unsigned(peers), true).status(peers);
     const QString path = QStringLiteral("%1/status_%2_peers.json").arg(folder).arg(peers);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size())
@@ -444,7 +357,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir documents;
     FakeClient client;
-    const QByteArray first = DocumentWriter(1).status(10);
+    const QByteArray first = DocumentWriter(1, true).status(10);
     client.script(QStringLiteral("status"), FakeClient::Printing(first));
     NetBirdModule::InitModule(&MessageBox);
 
