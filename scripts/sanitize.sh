@@ -31,6 +31,7 @@ run_asan() {
         # past its end when the program opens its X window (the tests in a
         # real window); that library is not ours to mend.
         export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:intercept_strndup=0"
+        export LSAN_OPTIONS="suppressions=$PWD/../scripts/lsan.supp"
         export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
         QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$JOBS"
     )
