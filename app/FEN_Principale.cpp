@@ -319,7 +319,6 @@ void FEN_Principale::SettleFrame()
     // Remembered as a move would be: a first run that never moves the window
     // still saves the bounds it opened with.
     RunGuarded([this] { Event_Moved(); });
-    emit GeometrySaving();
 }
 
 void FEN_Principale::Event_Opening()

@@ -108,8 +108,6 @@ signals:
     void WorkerEnded();
     // A status query's outcome is on show.
     void StatusShown();
-    // From now on every move and resize is saved (see SettleFrame).
-    void GeometrySaving();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
