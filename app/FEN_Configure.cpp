@@ -1,5 +1,6 @@
 #include "FEN_Configure.h"
 
+#include "BackgroundJob.h"
 #include "Colours.h"
 #include "DesktopServices.h"
 #include "EndOfLine.h"
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QMetaObject>
 #include <limits>
 
 namespace {
@@ -117,22 +117,11 @@ void FEN_Configure::BTN_Valide_Pressed()
     if (key.isEmpty())
         return;
     SetEnrolling(true);
-    if (m_enrolment.joinable())
-        m_enrolment.join(); // the last try's thread has posted its end: it is returning
-    m_enrolment = std::jthread([this, key](std::stop_token stop) {
-        const QString server = NB_URL_Default();
-        bool enrolled = false;
-        std::exception_ptr failure;
-        try {
-            enrolled = NetBirdModule::NBInit(server, server, key, stop);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (stop.stop_requested())
-            return; // the dialog is going: nobody to tell
-        QMetaObject::invokeMethod(this, [this, enrolled, failure] { TellOutcome(enrolled, failure); },
-                                  Qt::QueuedConnection);
-    });
+    const QString server = NB_URL_Default();
+    StartBackgroundJob(
+        m_enrolment, this,
+        [server, key](std::stop_token stop) { return NetBirdModule::NBInit(server, server, key, std::move(stop)); },
+        [this](bool enrolled, std::exception_ptr failure) { TellOutcome(enrolled, failure); });
 }
 
 void FEN_Configure::TellOutcome(bool enrolled, std::exception_ptr failure)

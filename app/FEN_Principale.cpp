@@ -303,10 +303,8 @@ void FEN_Principale::resizeEvent(QResizeEvent *event)
 // and from then on every move and resize is, frame or not.
 void FEN_Principale::FrameMayBeKnown()
 {
-    if (m_frameSettling || m_savesGeometry)
-        return;
-    m_frameSettling = true;
-    QTimer::singleShot(FrameSettleMs, this, [this] { SettleFrame(); });
+    if (!m_savesGeometry) // SettleFrame acts once: a later expose's timer does nothing
+        QTimer::singleShot(FrameSettleMs, this, [this] { SettleFrame(); });
 }
 
 void FEN_Principale::SettleFrame()

@@ -138,7 +138,6 @@ private:
 
     EdgeLocks m_edgeLocks{QSize(LayoutWidth, LayoutHeight)};
     QColor m_backgroundColor;
-    bool m_frameSettling = false;   // the moment the frame counts as known is set
     bool m_savesGeometry = false;   // that moment has come: every move and resize is saved
     bool m_restoreLackedFrame = false;
     bool m_statusShown = false;     // a status query's outcome has been shown

@@ -18,9 +18,6 @@ public:
     using Query = std::function<bool(std::stop_token)>;
 
     explicit StatusRefresh(QObject *parent = nullptr);
-    // A query in flight is stopped (its client is killed: it only reads); the
-    // wait for its thread is then a matter of milliseconds.
-    ~StatusRefresh() override;
 
     void setQuery(Query query) { m_query = std::move(query); }
 
@@ -36,9 +33,10 @@ signals:
 
 private:
     void start();
-    void ended(bool loaded, const NetBirdModule::NBState &state, std::exception_ptr failure);
 
     Query m_query = [](std::stop_token stop) { return NetBirdModule::NBStatus(std::move(stop)); };
+    // Goes first, with this object: a query in flight is stopped (its client
+    // is killed: it only reads), and its thread returns within milliseconds.
     std::jthread m_thread;
     bool m_running = false;
     bool m_again = false;

@@ -155,21 +155,14 @@ void Shell::Execute(const QString &program, const QStringList &args)
         take();
         if (process->exitStatus() == QProcess::NormalExit)
             ExitCode = process->exitCode();
-    } else if (Stopped) {
-        if (KillOnStop) {
-            process->kill();
-            if (!process->waitForFinished(KillWaitMs))
-                letRunToItsEnd(process.release());
-        } else {
-            letRunToItsEnd(process.release());
-        }
-    } else if (Truncated || KillOnTimeOut) {
-        TimedOut = !Truncated;
-        process->kill();
-        if (!process->waitForFinished(KillWaitMs))
-            letRunToItsEnd(process.release());
-    } else {
-        TimedOut = true;
-        letRunToItsEnd(process.release());
+        return;
     }
+    TimedOut = !Stopped && !Truncated;
+    const bool kill = Truncated || (Stopped ? KillOnStop : KillOnTimeOut);
+    if (kill) {
+        process->kill();
+        if (process->waitForFinished(KillWaitMs))
+            return;
+    }
+    letRunToItsEnd(process.release());
 }

@@ -205,7 +205,6 @@ private slots:
         QVERIFY(pressOkAndWait(d));
 
         QCOMPARE(m_boxes, QStringList{expected});
-        QVERIFY(expected.contains("Error") || !expected.contains("…"));
         QVERIFY(d->isVisible());
         QCOMPARE(d->SAI_Cle()->text(), QString("bad-key"));
         QCOMPARE(FEN_Configure::Instance(), d);
