@@ -26,8 +26,9 @@ namespace {
 
 constexpr int NodeHeight = 18;
 constexpr int StatusPeriodMs = 15000;
-// The window manager has framed the window this long after its first expose
-// or activation; without either, this long after the window is shown.
+// The frame is looked at this long after the window's first expose or
+// activation; without either, or when no frame comes, this long after the
+// show or the probe.
 constexpr int FrameSettleMs = 100;
 constexpr int FrameSettleFallbackMs = 1000;
 
@@ -282,6 +283,8 @@ void FEN_Principale::changeEvent(QEvent *event)
 void FEN_Principale::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
+    if (NoticeLateFrame())
+        return;
     if (m_savesGeometry)
         RunGuarded([this] { Event_Moved(); });
 }
@@ -290,17 +293,19 @@ void FEN_Principale::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_edgeLocks.relayout(event->size());
+    if (NoticeLateFrame())
+        return;
     if (m_savesGeometry)
         RunGuarded([this] { Event_Resized(); });
 }
 
 // The saved bounds are those of the outer frame, which the window manager
 // adds only once the window is shown (X11), or never (no window manager, some
-// Wayland set-ups). The frame counts as known at one moment: shortly after
-// the first expose or activation, or a while after the show when neither
-// comes. The opening's restore is then made again if the frame appeared
-// since (it could not tell the frame from the inside), the bounds are saved,
-// and from then on every move and resize is, frame or not.
+// Wayland set-ups). The opening's restore could not tell the frame from the
+// inside: it is made again the first time a frame shows. Saving starts at one
+// moment, shortly after the first expose or activation, or a while after the
+// show when neither comes; from then on every move and resize is saved, frame
+// or not.
 void FEN_Principale::FrameMayBeKnown()
 {
     if (!m_savesGeometry) // SettleFrame acts once: a later expose's timer does nothing
@@ -309,14 +314,66 @@ void FEN_Principale::FrameMayBeKnown()
 
 void FEN_Principale::SettleFrame()
 {
-    if (m_savesGeometry)
+    if (m_savesGeometry || m_probingFrame)
         return;
-    m_savesGeometry = true;
-    if (m_restoreLackedFrame && frameGeometry() != geometry())
+    if (FrameJustAppeared()) {
         RunGuarded([this] { Mnemosyne::WINPOS_Restore(this); });
+    } else if (m_restoreLackedFrame && !m_frameProbed) {
+        ProbeFrame();
+        return;
+    }
+    m_savesGeometry = true;
     // Remembered as a move would be: a first run that never moves the window
     // still saves the bounds it opened with.
     RunGuarded([this] { Event_Moved(); });
+}
+
+bool FEN_Principale::FrameJustAppeared()
+{
+    if (!m_restoreLackedFrame || frameGeometry() == geometry())
+        return false;
+    m_restoreLackedFrame = false;
+    return true;
+}
+
+// A frame that shows in a move or resize (the window manager was slow, or
+// answered the probe): the restore is made again out of that event, and the
+// bounds of the moment, which count the frame twice, are not saved.
+bool FEN_Principale::NoticeLateFrame()
+{
+    if (!FrameJustAppeared())
+        return false;
+    QTimer::singleShot(0, this, [this] {
+        RunGuarded([this] { Mnemosyne::WINPOS_Restore(this); });
+        if (m_savesGeometry)
+            RunGuarded([this] { Event_Moved(); });
+        FrameProbed();
+    });
+    return true;
+}
+
+// Under X11, Qt works the frame out again only when the server reports a
+// configure event, and a window manager that frames the window exactly where
+// it asked to be sends none: the frame measured before the window was framed
+// (none) would stand for good. A pixel's move and back brings that event.
+// Where no frame ever comes (no window manager, Wayland), saving starts a
+// while later.
+void FEN_Principale::ProbeFrame()
+{
+    m_probingFrame = true;
+    const QPoint at = pos();
+    move(at + QPoint(1, 0));
+    move(at);
+    QTimer::singleShot(FrameSettleFallbackMs, this, [this] { FrameProbed(); });
+}
+
+void FEN_Principale::FrameProbed()
+{
+    if (!m_probingFrame)
+        return;
+    m_probingFrame = false;
+    m_frameProbed = true;
+    SettleFrame();
 }
 
 void FEN_Principale::Event_Opening()

@@ -123,6 +123,10 @@ private:
     void Launch(const QString &programName, const QString &missingMessage);
     void FrameMayBeKnown();
     void SettleFrame();
+    bool FrameJustAppeared();
+    bool NoticeLateFrame();
+    void ProbeFrame();
+    void FrameProbed();
 
     DesktopCanvas *m_IMG_LogoKYPVPN = nullptr;
     QTreeWidget *m_TREE_Peers = nullptr;
@@ -140,6 +144,8 @@ private:
     QColor m_backgroundColor;
     bool m_savesGeometry = false;   // that moment has come: every move and resize is saved
     bool m_restoreLackedFrame = false;
+    bool m_probingFrame = false;    // moved by a pixel and back, to learn the frame
+    bool m_frameProbed = false;
     bool m_statusShown = false;     // a status query's outcome has been shown
     bool m_working = false;
     int m_workerPauseMs = 500;
