@@ -314,11 +314,11 @@ void FEN_Principale::FrameMayBeKnown()
 
 void FEN_Principale::SettleFrame()
 {
-    if (m_savesGeometry || m_probingFrame)
+    if (m_savesGeometry || m_frameProbe == FrameProbe::Running)
         return;
     if (FrameJustAppeared()) {
         RunGuarded([this] { Mnemosyne::WINPOS_Restore(this); });
-    } else if (m_restoreLackedFrame && !m_frameProbed) {
+    } else if (m_restoreLackedFrame && m_frameProbe == FrameProbe::NotYet) {
         ProbeFrame();
         return;
     }
@@ -360,7 +360,7 @@ bool FEN_Principale::NoticeLateFrame()
 // while later.
 void FEN_Principale::ProbeFrame()
 {
-    m_probingFrame = true;
+    m_frameProbe = FrameProbe::Running;
     const QPoint at = pos();
     move(at + QPoint(1, 0));
     move(at);
@@ -369,10 +369,9 @@ void FEN_Principale::ProbeFrame()
 
 void FEN_Principale::FrameProbed()
 {
-    if (!m_probingFrame)
+    if (m_frameProbe != FrameProbe::Running)
         return;
-    m_probingFrame = false;
-    m_frameProbed = true;
+    m_frameProbe = FrameProbe::Done;
     SettleFrame();
 }
 

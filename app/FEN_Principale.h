@@ -144,8 +144,10 @@ private:
     QColor m_backgroundColor;
     bool m_savesGeometry = false;   // that moment has come: every move and resize is saved
     bool m_restoreLackedFrame = false;
-    bool m_probingFrame = false;    // moved by a pixel and back, to learn the frame
-    bool m_frameProbed = false;
+    // The window moved by a pixel and back, to learn its frame: not yet, under
+    // way, or done.
+    enum class FrameProbe { NotYet, Running, Done };
+    FrameProbe m_frameProbe = FrameProbe::NotYet;
     bool m_statusShown = false;     // a status query's outcome has been shown
     bool m_working = false;
     int m_workerPauseMs = 500;
