@@ -330,7 +330,7 @@ void FEN_Principale::SettleFrame()
 
 bool FEN_Principale::FrameJustAppeared()
 {
-    if (!m_restoreLackedFrame || frameGeometry() == geometry())
+    if (!m_restoreLackedFrame || Mnemosyne::OuterFrame(this) == geometry())
         return false;
     m_restoreLackedFrame = false;
     return true;
@@ -352,12 +352,11 @@ bool FEN_Principale::NoticeLateFrame()
     return true;
 }
 
-// Under X11, Qt works the frame out again only when the server reports a
-// configure event, and a window manager that frames the window exactly where
-// it asked to be sends none: the frame measured before the window was framed
-// (none) would stand for good. A pixel's move and back brings that event.
-// Where no frame ever comes (no window manager, Wayland), saving starts a
-// while later.
+// Under X11, Qt measures the frame again only at a configure event: one
+// measured while the window manager was still making it (none yet, or 1 x 1)
+// would stand until the window next moves. A pixel's move and back brings
+// that event. Where no frame ever comes (no window manager, Wayland), saving
+// starts a while later.
 void FEN_Principale::ProbeFrame()
 {
     m_frameProbe = FrameProbe::Running;
@@ -377,7 +376,7 @@ void FEN_Principale::FrameProbed()
 
 void FEN_Principale::Event_Opening()
 {
-    m_restoreLackedFrame = frameGeometry() == geometry();
+    m_restoreLackedFrame = Mnemosyne::OuterFrame(this) == geometry();
     Mnemosyne::WINPOS_Restore(this);
     // A logo that cannot be drawn is reported on its own: it must not keep the
     // window from showing the connection's state.

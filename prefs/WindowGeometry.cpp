@@ -2,10 +2,12 @@
 
 #include "Mnemosyne.h"
 
+#include <QMargins>
 #include <QMetaObject>
 #include <QRect>
 #include <QSize>
 #include <QVariant>
+#include <QWindow>
 #include <QWidget>
 #include <cmath>
 
@@ -62,11 +64,27 @@ QString WINPOS_GetName(const QWidget *window)
     return fullName.section(QLatin1String("::"), -1);
 }
 
+QRect OuterFrame(const QRect &frame, const QRect &inside)
+{
+    return frame.contains(inside) ? frame : inside;
+}
+
+// Asked of the window system through the window's QWindow: QWidget's own
+// frameGeometry() keeps the frame it learnt at its last move or resize event,
+// and an X11 window manager may frame the window without causing one (the
+// widget then reports no frame for good).
+QRect OuterFrame(const QWidget *window)
+{
+    const QRect inside = window->geometry();
+    const QWindow *handle = window->windowHandle();
+    return handle ? OuterFrame(inside.marginsAdded(handle->frameMargins()), inside) : inside;
+}
+
 void WINPOS_Save(QWidget *window)
 {
     if (!window)
         return;
-    const QRect frame = window->frameGeometry();
+    const QRect frame = OuterFrame(window);
     const QString name = WINPOS_GetName(window);
     PrefsSet(StringMaker(kTopKey, name), double(frame.y()));
     PrefsSet(StringMaker(kLeftKey, name), double(frame.x()));
@@ -78,16 +96,18 @@ void WINPOS_Restore(QWidget *window)
 {
     if (!window)
         return;
-    const QRect frame = window->frameGeometry();
+    const QRect frame = OuterFrame(window);
     const QString name = WINPOS_GetName(window);
     const int top = RestoredField(kTopKey, name, frame.y());
     const int left = RestoredField(kLeftKey, name, frame.x());
     const int height = RestoredField(kHeightKey, name, frame.height());
     const int width = RestoredField(kWidthKey, name, frame.width());
 
-    // resize() sets the client area; the frame adds its extras around it.
-    const QSize extras = frame.size() - window->geometry().size();
-    QSize client(width - extras.width(), height - extras.height());
+    // The stored bounds are the frame's; the window is given its inside.
+    const QRect inside = window->geometry();
+    const QMargins extras(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+                          frame.bottom() - inside.bottom());
+    QSize client(width - extras.left() - extras.right(), height - extras.top() - extras.bottom());
 
     const bool fixedSize = window->minimumSize() == window->maximumSize();
     QSize floor(0, 0);
@@ -102,7 +122,12 @@ void WINPOS_Restore(QWidget *window)
         window->setFixedSize(client);
     else
         window->resize(client);
-    window->move(left, top);
+    // Once the window exists, move() would place its frame by the widget's
+    // stale one (see OuterFrame): the inside is placed instead.
+    if (window->windowHandle())
+        window->setGeometry(QRect(QPoint(left + extras.left(), top + extras.top()), window->size()));
+    else
+        window->move(left, top);
 }
 
 } // namespace Mnemosyne

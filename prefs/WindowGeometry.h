@@ -1,4 +1,5 @@
 #pragma once
+#include <QRect>
 #include <QString>
 
 class QWidget;
@@ -11,10 +12,11 @@ class QWidget;
 // - The name is the C++ class name without its namespace, read from the
 //   window's meta-object: the class must carry Q_OBJECT, or the keys take the
 //   name of its nearest Qt base class (QWidget, QDialog...).
-// - The bounds are the outer frame, frameGeometry(). Restore moves the frame to
-//   the stored top-left (move()) and gives the client area the stored size less
-//   the frame's extras (title bar, borders). Qt knows those extras only once the
-//   window is shown: restored before, the stored size becomes the client size.
+// - The bounds are the outer frame (OuterFrame). Restore puts the frame's
+//   top-left at the stored place and gives the client area the stored size
+//   less the frame's extras (title bar, borders). Those extras are known only
+//   once the window manager has framed the window: restored before, the stored
+//   place and size become the client area's.
 // - Restore reads all four keys first, then assigns once. A missing key, and a
 //   stored value that is not a number (text, Boolean, null, list, object), or
 //   one that is NaN, infinite or beyond Qt's widget limit (16777215), keeps the
@@ -29,6 +31,12 @@ class QWidget;
 namespace Mnemosyne {
 
 QString WINPOS_GetName(const QWidget *window); // C++ class name without namespace
+// The outer frame of a window whose frame geometry is `frame` and inside is
+// `inside`: the frame when it encloses the inside, else the inside. A window
+// manager still making the frame can have Qt report one smaller than the
+// inside (1 x 1 under openbox): that is no frame yet.
+QRect OuterFrame(const QRect &frame, const QRect &inside);
+QRect OuterFrame(const QWidget *window); // from its frameGeometry() and geometry()
 void WINPOS_Save(QWidget *window);
 void WINPOS_Restore(QWidget *window);
 

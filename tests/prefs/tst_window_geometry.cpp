@@ -55,6 +55,8 @@ private slots:
 
     void nameIsTheClassWithoutNamespace();
     void saveStoresTheOuterFrame();
+    void outerFrameEnclosesTheInside_data();
+    void outerFrameEnclosesTheInside();
     void saveThenRestoreThroughTheFile();
     void restorePartialKeys_data();
     void restorePartialKeys();
@@ -103,6 +105,26 @@ void WindowGeometryTest::saveStoresTheOuterFrame()
     QCOMPARE(PrefsGet(kLeft, QVariant()), QVariant(double(frame.x())));
     QCOMPARE(PrefsGet(kHeight, QVariant()), QVariant(double(frame.height())));
     QCOMPARE(PrefsGet(kWidth, QVariant()), QVariant(double(frame.width())));
+}
+
+// What Qt reports as the frame counts only when it encloses the inside.
+void WindowGeometryTest::outerFrameEnclosesTheInside_data()
+{
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QRect>("inside");
+    QTest::addColumn<QRect>("outer");
+    const QRect inside(300, 200, 736, 314);
+    QTest::newRow("framed") << QRect(299, 180, 738, 335) << inside << QRect(299, 180, 738, 335);
+    QTest::newRow("no frame") << inside << inside << inside;
+    QTest::newRow("frame still being made (1 x 1)") << QRect(300, 200, 1, 1) << inside << inside;
+    QTest::newRow("frame beside the inside") << QRect(310, 180, 738, 335) << inside << inside;
+}
+
+void WindowGeometryTest::outerFrameEnclosesTheInside()
+{
+    QFETCH(QRect, frame);
+    QFETCH(QRect, inside);
+    QTEST(OuterFrame(frame, inside), "outer");
 }
 
 void WindowGeometryTest::saveThenRestoreThroughTheFile()
