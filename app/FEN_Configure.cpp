@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -118,13 +119,21 @@ void FEN_Configure::BTN_Valide_Pressed()
         return;
     SetEnrolling(true);
     const QString server = NB_URL_Default();
+    // The answer comes back with this run's own output: the module's last
+    // message may hold a status query's by the time the box is made.
     StartBackgroundJob(
         m_enrolment, this,
-        [server, key](std::stop_token stop) { return NetBirdModule::NBInit(server, server, key, std::move(stop)); },
-        [this](bool enrolled, std::exception_ptr failure) { TellOutcome(enrolled, failure); });
+        [server, key](std::stop_token stop) {
+            std::pair<bool, QString> outcome;
+            outcome.first = NetBirdModule::NBInit(server, server, key, std::move(stop), &outcome.second);
+            return outcome;
+        },
+        [this](std::pair<bool, QString> outcome, std::exception_ptr failure) {
+            TellOutcome(outcome.first, outcome.second, failure);
+        });
 }
 
-void FEN_Configure::TellOutcome(bool enrolled, std::exception_ptr failure)
+void FEN_Configure::TellOutcome(bool enrolled, const QString &output, std::exception_ptr failure)
 {
     SetEnrolling(false);
     if (failure)
@@ -132,7 +141,7 @@ void FEN_Configure::TellOutcome(bool enrolled, std::exception_ptr failure)
     else if (enrolled)
         MessageBox(QStringLiteral("Configuration Effective !"));
     else
-        MessageBox(QStringLiteral("--ERREUR--") + EndOfLine() + ShownClientOutput(NetBirdModule::NBSH_LastMessage()));
+        MessageBox(QStringLiteral("--ERREUR--") + EndOfLine() + ShownClientOutput(output));
     emit EnrolmentEnded();
     if (enrolled && !failure)
         close();

@@ -59,7 +59,8 @@ private:
     FEN_Configure();
     void CreateControls();
     void SetEnrolling(bool enrolling);
-    void TellOutcome(bool enrolled, std::exception_ptr failure);
+    // output: the enrolment run's own output, shown when it failed.
+    void TellOutcome(bool enrolled, const QString &output, std::exception_ptr failure);
 
     QPushButton *m_BTN_Valide = nullptr;
     QPushButton *m_BTN_Annule = nullptr;

@@ -46,8 +46,10 @@ void setLastMessage(const QString &text)
 }
 
 // Runs "up ..." and judges it by the word "Connected" in its output, which is
-// kept for the user's message whatever the answer.
-bool runUp(const QStringList &args, int timeOut, bool killOnTimeOut, std::stop_token stop)
+// kept for the user's message whatever the answer, and handed to output when
+// given.
+bool runUp(const QStringList &args, int timeOut, bool killOnTimeOut, std::stop_token stop,
+           QString *output = nullptr)
 {
     const QString program = programOrThrow();
     Shell shell;
@@ -55,9 +57,11 @@ bool runUp(const QStringList &args, int timeOut, bool killOnTimeOut, std::stop_t
     shell.KillOnTimeOut = killOnTimeOut;
     shell.Stop = std::move(stop);
     shell.Execute(program, args);
-    const QString output = shell.Result();
-    setLastMessage(output);
-    return !shell.Stopped && ContainsWord(output, u"Connected");
+    const QString result = shell.Result();
+    setLastMessage(result);
+    if (output)
+        *output = result;
+    return !shell.Stopped && ContainsWord(result, u"Connected");
 }
 
 } // namespace
@@ -102,14 +106,14 @@ bool NBStatus(std::stop_token stop)
 }
 
 bool NBInit(const QString &managementUrl, const QString &adminUrl, const QString &setupKey,
-            std::stop_token stop)
+            std::stop_token stop, QString *output)
 {
     // The key is outside input: it goes in as one argument and is never
     // filled again (see CommandArguments).
     const QStringList args = CommandArguments(QStringLiteral("up --management-url %1 --admin-url %2 -k %3"),
                                               {managementUrl, adminUrl, setupKey});
     // At the time-out the client may still be enrolling: it is left to finish.
-    return runUp(args, Shell::EnrolTimeOut, false, std::move(stop));
+    return runUp(args, Shell::EnrolTimeOut, false, std::move(stop), output);
 }
 
 bool NBStart(std::stop_token stop)

@@ -10,9 +10,15 @@
 // the client's command-line program (netbird / netbird.exe beside our own
 // executable).
 //
-// State is written by the status query on the UI thread (refresh) and on the
-// worker thread (connect/disconnect). A query parses into a local snapshot and
-// publishes it in one step under a lock; readers get a consistent copy.
+// The program never runs the client on the window's thread. The state is
+// written by the status query, which a refresh runs on a thread of its own
+// (one query at a time) and connect/disconnect runs on its worker thread. The
+// last message is written by a status query that did not load, by connect and
+// by the enrolment (on a thread of its own), whichever ends last. A query
+// parses into a local snapshot and publishes it in one step under a lock;
+// readers get a consistent copy. Output that is shown to the user is taken
+// from its own run (see NBInit), never read back from NBSH_LastMessage, which
+// another thread may have overwritten meanwhile.
 namespace NetBirdModule {
 
 // What the last status query that loaded told us. Values at program start:
@@ -48,8 +54,11 @@ void InitModule(const MessageBoxFn &messageBox);
 // and answers false: the status query's client is killed (it only reads) and
 // publishes nothing; the others are left to finish by themselves.
 bool NBStatus(std::stop_token stop = {});   // "status --json"; true when the output loaded as JSON
+// "up --management-url URL --admin-url URL -k KEY"; true when the output holds
+// the word "Connected". output, when given, receives this run's own output
+// (what it also leaves in NBSH_LastMessage).
 bool NBInit(const QString &managementUrl, const QString &adminUrl, const QString &setupKey,
-            std::stop_token stop = {});
+            std::stop_token stop = {}, QString *output = nullptr);
 bool NBStart(std::stop_token stop = {});    // "up --admin-url URL --management-url URL"
 bool NBStop(std::stop_token stop = {});     // "down"; true when the exit code is 0
 

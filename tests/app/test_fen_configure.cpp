@@ -15,6 +15,31 @@
 
 Q_DECLARE_METATYPE(FakeClient::Reply)
 
+namespace {
+
+// A status query that fails between the enrolment's end and its box: on every
+// queued call that reaches the watched object (the enrolment's answer among
+// them), a status output that is not JSON is handed to the module first, which
+// keeps it as its last message.
+class StatusLandsFirst : public QObject {
+public:
+    explicit StatusLandsFirst(QByteArray output) : m_output(std::move(output)) {}
+    int landed = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MetaCall && !NetBirdModule::NBStatusFromOutput(m_output))
+            ++landed;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QByteArray m_output;
+};
+
+} // namespace
+
 class TestFenConfigure : public QObject {
     Q_OBJECT
 
@@ -177,32 +202,53 @@ private slots:
     void failureShowsClientOutput_data()
     {
         QTest::addColumn<FakeClient::Reply>("answer");
+        QTest::addColumn<QByteArray>("statusMeanwhile"); // a failed status query's output, landing before the box
         QTest::addColumn<QString>("expected");
         const char *fixtures[] = {"up_fail_daemon_not_running_stderr.txt",
                                   "up_fail_malformed_setup_key_stderr_v0.52plus.txt",
                                   "up_fail_unknown_or_revoked_setup_key_stderr_v0.52plus.txt"};
         for (const char *name : fixtures) {
             const QByteArray err = FakeClient::readFixture(name);
-            QTest::newRow(name) << FakeClient::Printing({}, err, 1) << "--ERREUR--" + EndOfLine() + QString::fromUtf8(err);
+            QTest::newRow(name) << FakeClient::Printing({}, err, 1) << QByteArray()
+                                << "--ERREUR--" + EndOfLine() + QString::fromUtf8(err);
         }
-        QTest::newRow("no output") << FakeClient::Printing({}, {}, 1) << "--ERREUR--" + EndOfLine();
-        QTest::newRow("exit 0 without the word") << FakeClient::Printing("Error: timeout\n", {}, 0)
+        QTest::newRow("no output") << FakeClient::Printing({}, {}, 1) << QByteArray() << "--ERREUR--" + EndOfLine();
+        QTest::newRow("exit 0 without the word") << FakeClient::Printing("Error: timeout\n", {}, 0) << QByteArray()
                                                  << "--ERREUR--" + EndOfLine() + "Error: timeout\n";
         // A runaway client: the box keeps the last 4000 characters, where
         // the client prints its error.
         const QByteArray flood = QByteArray("retrying login ...\n").repeated(12000) + "Error: setup key is invalid\n";
-        QTest::newRow("huge output") << FakeClient::Printing(flood, {}, 1)
+        QTest::newRow("huge output") << FakeClient::Printing(flood, {}, 1) << QByteArray()
                                      << "--ERREUR--" + EndOfLine() + "[…] " + QString::fromUtf8(flood.right(4000));
+        // A refresh's status query (on its own thread) fails after the
+        // enrolment has ended and before its box: the box still shows the
+        // enrolment's output, not the status text.
+        const QByteArray err = FakeClient::readFixture("up_fail_daemon_not_running_stderr.txt");
+        QTest::newRow("status query fails meanwhile")
+            << FakeClient::Printing({}, err, 1)
+            << FakeClient::readFixture("status_json_stdout_is_plain_text_when_needslogin_v0.66_and_older.txt")
+            << "--ERREUR--" + EndOfLine() + QString::fromUtf8(err);
     }
 
     void failureShowsClientOutput()
     {
         QFETCH(FakeClient::Reply, answer);
+        QFETCH(QByteArray, statusMeanwhile);
         QFETCH(QString, expected);
         m_fake->script("up", answer);
         FEN_Configure *d = openDialog();
         d->SAI_Cle()->setText("bad-key");
-        QVERIFY(pressOkAndWait(d));
+        {
+            StatusLandsFirst status(statusMeanwhile);
+            if (!statusMeanwhile.isEmpty())
+                d->installEventFilter(&status);
+            QVERIFY(pressOkAndWait(d));
+            d->removeEventFilter(&status);
+            if (!statusMeanwhile.isEmpty()) {
+                QVERIFY(status.landed > 0);
+                QCOMPARE(NetBirdModule::NBSH_LastMessage(), QString::fromUtf8(statusMeanwhile));
+            }
+        }
 
         QCOMPARE(m_boxes, QStringList{expected});
         QVERIFY(d->isVisible());

@@ -225,9 +225,12 @@ void TestModule::upJudgedByTheWordConnected()
     QFETCH(QByteArray, err);
     QFETCH(int, exitCode);
     m_fake->script("up", FakeClient::Printing(out, err, exitCode));
-    const bool answer = enrolment ? NBInit(NB_URL_Default(), NB_URL_Default(), "key") : NBStart();
+    QString output = "not handed back";
+    const bool answer = enrolment ? NBInit(NB_URL_Default(), NB_URL_Default(), "key", {}, &output) : NBStart();
     QTEST(answer, "answer");
     QCOMPARE(NBSH_LastMessage(), QString::fromUtf8(out + err));
+    if (enrolment) // the enrolment's own output, whatever the last message holds later
+        QCOMPARE(output, QString::fromUtf8(out + err));
     QCOMPARE(Connected(), -1); // only a status query changes the state
 }
 
