@@ -35,8 +35,12 @@ private:
     void start();
 
     Query m_query = [](std::stop_token stop) { return NetBirdModule::NBStatus(std::move(stop)); };
-    // Goes first, with this object: a query in flight is stopped (its client
-    // is killed: it only reads), and its thread returns within milliseconds.
+    // Destroyed with the other members, before the QObject part: its
+    // destruction asks the query in flight to stop (its client is killed: it
+    // only reads) and joins the thread, which returns within milliseconds,
+    // while this object can still take an answer the run may have posted (Qt
+    // drops it with the object). The run holds its own copy of the query, so
+    // the order of the members does not matter.
     std::jthread m_thread;
     bool m_running = false;
     bool m_again = false;
