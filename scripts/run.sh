@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts KYPVPN.
+# Installs what is missing, builds the program (not its tests), and starts KYPVPN.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh
+scripts/build.sh KYPVPN
 exec build/app/KYPVPN "$@"
