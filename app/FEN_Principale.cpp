@@ -5,7 +5,6 @@
 #include "CustomButton.h"
 #include "DesktopCanvas.h"
 #include "ExceptionBoundary.h"
-#include "FirstShow.h"
 #include "Fonts.h"
 #include "StatusRefresh.h"
 #include "StatusView.h"
@@ -21,16 +20,12 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
+#include <utility>
 
 namespace {
 
 constexpr int NodeHeight = 18;
 constexpr int StatusPeriodMs = 15000;
-// The frame is looked at this long after the window's first expose or
-// activation; without either, or when no frame comes, this long after the
-// show or the probe.
-constexpr int FrameSettleMs = 100;
-constexpr int FrameSettleFallbackMs = 1000;
 
 // Every row of the peer tree is NodeHeight pixels high.
 class FixedRowHeightDelegate : public QStyledItemDelegate {
@@ -116,8 +111,7 @@ void FEN_Principale::_Layout()
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("KYPVPN - VPN sans Soucis !"));
     // Not resizeable by the user; the saved size is given back through
-    // setFixedSize, never below the layout size.
-    setProperty("kypLayoutMinimumSize", QSize(LayoutWidth, LayoutHeight));
+    // setFixedSize, never below the layout size (minimumSizeHint).
     setFixedSize(LayoutWidth, LayoutHeight);
 }
 
@@ -240,12 +234,6 @@ void FEN_Principale::BindEvents()
         ReportException(failure);
     });
     connect(m_connectDisconnect, &QAction::triggered, this, Guarded([this] { NBStartOrStop(); }));
-    OnFirstShow(this, [this] {
-        if (QWindow *handle = windowHandle())
-            handle->installEventFilter(this);
-        QTimer::singleShot(FrameSettleFallbackMs, this, [this] { SettleFrame(); });
-        RunGuarded([this] { Event_Opening(); });
-    });
     // Escape presses "Quitter", the window's cancel button.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, [this] {
@@ -256,23 +244,47 @@ void FEN_Principale::BindEvents()
 
 // ---- The window's own events ----
 
+QSize FEN_Principale::minimumSizeHint() const
+{
+    return {LayoutWidth, LayoutHeight};
+}
+
+// The opening runs before the window is first shown, so that the restored
+// position is the frame's from the start: the window opens where it stays.
+void FEN_Principale::setVisible(bool visible)
+{
+    if (visible && !m_opened) {
+        m_opened = true;
+        RunGuarded([this] { Event_Opening(); });
+        create();
+        windowHandle()->installEventFilter(this);
+    }
+    QWidget::setVisible(visible);
+}
+
 void FEN_Principale::paintEvent(QPaintEvent *)
 {
     RunGuarded([this] { Event_Paint(); });
 }
 
+// Moves and resizes are saved from the first expose on: those before are the
+// opening's own, made while the frame was not there.
 bool FEN_Principale::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
-        FrameMayBeKnown();
+    if (!m_savesBounds && watched == windowHandle() && event->type() == QEvent::Expose
+        && windowHandle()->isExposed()) {
+        m_savesBounds = true;
+        ApplyBoundsOnceFrameKnown();
+        // Saved as a move would be: a first run that never moves the window
+        // still remembers the bounds it opened with.
+        RunGuarded([this] { Event_Moved(); });
+    }
     return QWidget::eventFilter(watched, event);
 }
 
 void FEN_Principale::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        FrameMayBeKnown();
     if (event->type() != QEvent::WindowStateChange)
         return;
     const auto *change = static_cast<QWindowStateChangeEvent *>(event);
@@ -283,9 +295,8 @@ void FEN_Principale::changeEvent(QEvent *event)
 void FEN_Principale::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
-    if (NoticeLateFrame())
-        return;
-    if (m_savesGeometry)
+    ApplyBoundsOnceFrameKnown();
+    if (m_savesBounds)
         RunGuarded([this] { Event_Moved(); });
 }
 
@@ -293,91 +304,30 @@ void FEN_Principale::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_edgeLocks.relayout(event->size());
-    if (NoticeLateFrame())
-        return;
-    if (m_savesGeometry)
+    ApplyBoundsOnceFrameKnown();
+    if (m_savesBounds)
         RunGuarded([this] { Event_Resized(); });
 }
 
-// The saved bounds are those of the outer frame, which the window manager
-// adds only once the window is shown (X11), or never (no window manager, some
-// Wayland set-ups). The opening's restore could not tell the frame from the
-// inside: it is made again the first time a frame shows. Saving starts at one
-// moment, shortly after the first expose or activation, or a while after the
-// show when neither comes; from then on every move and resize is saved, frame
-// or not.
-void FEN_Principale::FrameMayBeKnown()
+// The opening placed the frame, but could not tell the frame's share of the
+// saved size before the window system framed the window: the saved bounds are
+// applied again once it has. Nothing moves when the saved size is the one the
+// window has anyway.
+void FEN_Principale::ApplyBoundsOnceFrameKnown()
 {
-    if (!m_savesGeometry) // SettleFrame acts once: a later expose's timer does nothing
-        QTimer::singleShot(FrameSettleMs, this, [this] { SettleFrame(); });
-}
-
-void FEN_Principale::SettleFrame()
-{
-    if (m_savesGeometry || m_frameProbe == FrameProbe::Running)
+    if (!m_boundsAwaitingFrame || !Mnemosyne::FrameKnown(this))
         return;
-    if (FrameJustAppeared()) {
-        RunGuarded([this] { Mnemosyne::WINPOS_Restore(this); });
-    } else if (m_restoreLackedFrame && m_frameProbe == FrameProbe::NotYet) {
-        ProbeFrame();
-        return;
-    }
-    m_savesGeometry = true;
-    // Remembered as a move would be: a first run that never moves the window
-    // still saves the bounds it opened with.
-    RunGuarded([this] { Event_Moved(); });
-}
-
-bool FEN_Principale::FrameJustAppeared()
-{
-    if (!m_restoreLackedFrame || Mnemosyne::OuterFrame(this) == geometry())
-        return false;
-    m_restoreLackedFrame = false;
-    return true;
-}
-
-// A frame that shows in a move or resize (the window manager was slow, or
-// answered the probe): the restore is made again out of that event, and the
-// bounds of the moment, which count the frame twice, are not saved.
-bool FEN_Principale::NoticeLateFrame()
-{
-    if (!FrameJustAppeared())
-        return false;
-    QTimer::singleShot(0, this, [this] {
-        RunGuarded([this] { Mnemosyne::WINPOS_Restore(this); });
-        if (m_savesGeometry)
-            RunGuarded([this] { Event_Moved(); });
-        FrameProbed();
-    });
-    return true;
-}
-
-// Under X11, Qt measures the frame again only at a configure event: one
-// measured while the window manager was still making it (none yet, or 1 x 1)
-// would stand until the window next moves. A pixel's move and back brings
-// that event. Where no frame ever comes (no window manager, Wayland), saving
-// starts a while later.
-void FEN_Principale::ProbeFrame()
-{
-    m_frameProbe = FrameProbe::Running;
-    const QPoint at = pos();
-    move(at + QPoint(1, 0));
-    move(at);
-    QTimer::singleShot(FrameSettleFallbackMs, this, [this] { FrameProbed(); });
-}
-
-void FEN_Principale::FrameProbed()
-{
-    if (m_frameProbe != FrameProbe::Running)
-        return;
-    m_frameProbe = FrameProbe::Done;
-    SettleFrame();
+    const QRect bounds = *std::exchange(m_boundsAwaitingFrame, std::nullopt);
+    RunGuarded([&] { Mnemosyne::WINPOS_Apply(this, bounds); });
 }
 
 void FEN_Principale::Event_Opening()
 {
-    m_restoreLackedFrame = Mnemosyne::OuterFrame(this) == geometry();
-    Mnemosyne::WINPOS_Restore(this);
+    if (const std::optional<QRect> bounds = Mnemosyne::WINPOS_Stored(this)) {
+        Mnemosyne::WINPOS_Apply(this, *bounds);
+        if (!Mnemosyne::FrameKnown(this))
+            m_boundsAwaitingFrame = bounds;
+    }
     // A logo that cannot be drawn is reported on its own: it must not keep the
     // window from showing the connection's state.
     RunGuarded([this] { DrawLogoKYP(); });

@@ -5,9 +5,11 @@
 #include <QColor>
 #include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QVariantMap>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <stop_token>
 
 class DesktopCanvas;
@@ -43,6 +45,9 @@ public:
 
     // The main window that exists, or else a new one, shown.
     static FEN_Principale *Instance();
+
+    QSize minimumSizeHint() const override; // the layout size
+    void setVisible(bool visible) override; // the first show opens the window
 
     // Controls.
     DesktopCanvas *IMG_LogoKYPVPN() const { return m_IMG_LogoKYPVPN; }
@@ -121,12 +126,7 @@ private:
     void CreateControls();
     void BindEvents();
     void Launch(const QString &programName, const QString &missingMessage);
-    void FrameMayBeKnown();
-    void SettleFrame();
-    bool FrameJustAppeared();
-    bool NoticeLateFrame();
-    void ProbeFrame();
-    void FrameProbed();
+    void ApplyBoundsOnceFrameKnown();
 
     DesktopCanvas *m_IMG_LogoKYPVPN = nullptr;
     QTreeWidget *m_TREE_Peers = nullptr;
@@ -142,12 +142,11 @@ private:
 
     EdgeLocks m_edgeLocks{QSize(LayoutWidth, LayoutHeight)};
     QColor m_backgroundColor;
-    bool m_savesGeometry = false;   // that moment has come: every move and resize is saved
-    bool m_restoreLackedFrame = false;
-    // The window moved by a pixel and back, to learn its frame: not yet, under
-    // way, or done.
-    enum class FrameProbe { NotYet, Running, Done };
-    FrameProbe m_frameProbe = FrameProbe::NotYet;
+    bool m_opened = false;      // Event_Opening has run
+    bool m_savesBounds = false; // exposed once: every move and resize is saved
+    // The bounds restored at the opening, while the frame's share of their
+    // size is not known.
+    std::optional<QRect> m_boundsAwaitingFrame;
     bool m_statusShown = false;     // a status query's outcome has been shown
     bool m_working = false;
     int m_workerPauseMs = 500;

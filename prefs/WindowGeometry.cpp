@@ -2,9 +2,9 @@
 
 #include "Mnemosyne.h"
 
-#include <QMargins>
 #include <QMetaObject>
-#include <QRect>
+#include <QPoint>
+#include <QScreen>
 #include <QSize>
 #include <QVariant>
 #include <QWindow>
@@ -19,8 +19,6 @@ const QString kTopKey = QStringLiteral("%1_POS_Top");
 const QString kLeftKey = QStringLiteral("%1_POS_Left");
 const QString kHeightKey = QStringLiteral("%1_TAILLE_H");
 const QString kWidthKey = QStringLiteral("%1_TAILLE_L");
-
-const char *const kLayoutMinimumSizeProperty = "kypLayoutMinimumSize";
 
 bool IsNumber(const QVariant &value)
 {
@@ -41,17 +39,30 @@ bool IsNumber(const QVariant &value)
     }
 }
 
-// The stored value for one field, or the current one when the stored value is
-// missing or no usable number.
-int RestoredField(const QString &keyTemplate, const QString &name, int current)
+// The stored value for one field, or none when the stored value is missing or
+// no usable number.
+std::optional<int> StoredField(const QString &keyTemplate, const QString &name)
 {
-    const QVariant stored = PrefsGet(StringMaker(keyTemplate, name), current);
+    const QVariant stored = PrefsGet(StringMaker(keyTemplate, name), QVariant());
     if (!IsNumber(stored))
-        return current;
+        return std::nullopt;
     const double value = stored.toDouble();
     if (!std::isfinite(value) || std::abs(value) > QWIDGETSIZE_MAX)
-        return current;
+        return std::nullopt;
     return static_cast<int>(std::lround(value));
+}
+
+// The size the window's inside takes for outer bounds of `outer`, its frame
+// adding `frameShare`.
+QSize InsideSize(const QWidget *window, QSize outer, QSize frameShare)
+{
+    if (const QScreen *screen = window->screen())
+        outer = outer.boundedTo(screen->availableVirtualSize());
+    const bool fixedSize = window->minimumSize() == window->maximumSize();
+    QSize floor = window->minimumSizeHint().expandedTo(QSize(0, 0));
+    if (!fixedSize)
+        floor = floor.expandedTo(window->minimumSize());
+    return (outer - frameShare).expandedTo(floor);
 }
 
 } // namespace
@@ -80,6 +91,11 @@ QRect OuterFrame(const QWidget *window)
     return handle ? OuterFrame(inside.marginsAdded(handle->frameMargins()), inside) : inside;
 }
 
+bool FrameKnown(const QWidget *window)
+{
+    return window && OuterFrame(window) != window->geometry();
+}
+
 void WINPOS_Save(QWidget *window)
 {
     if (!window)
@@ -92,42 +108,50 @@ void WINPOS_Save(QWidget *window)
     PrefsSet(StringMaker(kWidthKey, name), double(frame.width()));
 }
 
-void WINPOS_Restore(QWidget *window)
+std::optional<QRect> WINPOS_Stored(const QWidget *window)
+{
+    if (!window)
+        return std::nullopt;
+    const QString name = WINPOS_GetName(window);
+    const std::optional<int> top = StoredField(kTopKey, name);
+    const std::optional<int> left = StoredField(kLeftKey, name);
+    const std::optional<int> height = StoredField(kHeightKey, name);
+    const std::optional<int> width = StoredField(kWidthKey, name);
+    if (!top && !left && !height && !width)
+        return std::nullopt;
+    const QRect frame = OuterFrame(window);
+    return QRect(left.value_or(frame.x()), top.value_or(frame.y()), width.value_or(frame.width()),
+                 height.value_or(frame.height()));
+}
+
+void WINPOS_Apply(QWidget *window, const QRect &bounds)
 {
     if (!window)
         return;
-    const QRect frame = OuterFrame(window);
-    const QString name = WINPOS_GetName(window);
-    const int top = RestoredField(kTopKey, name, frame.y());
-    const int left = RestoredField(kLeftKey, name, frame.x());
-    const int height = RestoredField(kHeightKey, name, frame.height());
-    const int width = RestoredField(kWidthKey, name, frame.width());
-
-    // The stored bounds are the frame's; the window is given its inside.
     const QRect inside = window->geometry();
-    const QMargins extras(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
-                          frame.bottom() - inside.bottom());
-    QSize client(width - extras.left() - extras.right(), height - extras.top() - extras.bottom());
+    const QRect frame = OuterFrame(window);
+    const QPoint insideOffset = inside.topLeft() - frame.topLeft();
 
-    const bool fixedSize = window->minimumSize() == window->maximumSize();
-    QSize floor(0, 0);
-    if (!fixedSize)
-        floor = floor.expandedTo(window->minimumSize());
-    const QVariant layoutMinimum = window->property(kLayoutMinimumSizeProperty);
-    if (layoutMinimum.typeId() == QMetaType::QSize && layoutMinimum.toSize().isValid())
-        floor = floor.expandedTo(layoutMinimum.toSize());
-    client = client.expandedTo(floor);
+    if (frame != inside) { // else the frame's share of the size is not known yet
+        const QSize size = InsideSize(window, bounds.size(), frame.size() - inside.size());
+        if (window->minimumSize() == window->maximumSize())
+            window->setFixedSize(size);
+        else
+            window->resize(size);
+    }
+    // Before the window system has the window, move() places its frame. After,
+    // move() would go by the widget's stale frame (see OuterFrame): the inside
+    // is placed.
+    if (window->testAttribute(Qt::WA_WState_Created))
+        window->setGeometry(QRect(bounds.topLeft() + insideOffset, window->size()));
+    else
+        window->move(bounds.topLeft());
+}
 
-    if (fixedSize)
-        window->setFixedSize(client);
-    else
-        window->resize(client);
-    // Once the window exists, move() would place its frame by the widget's
-    // stale one (see OuterFrame): the inside is placed instead.
-    if (window->windowHandle())
-        window->setGeometry(QRect(QPoint(left + extras.left(), top + extras.top()), window->size()));
-    else
-        window->move(left, top);
+void WINPOS_Restore(QWidget *window)
+{
+    if (const std::optional<QRect> bounds = WINPOS_Stored(window))
+        WINPOS_Apply(window, *bounds);
 }
 
 } // namespace Mnemosyne

@@ -1,6 +1,7 @@
 #pragma once
 #include <QRect>
 #include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -12,22 +13,23 @@ class QWidget;
 // - The name is the C++ class name without its namespace, read from the
 //   window's meta-object: the class must carry Q_OBJECT, or the keys take the
 //   name of its nearest Qt base class (QWidget, QDialog...).
-// - The bounds are the outer frame (OuterFrame). Restore puts the frame's
-//   top-left at the stored place and gives the client area the stored size
-//   less the frame's extras (title bar, borders). Those extras are known only
-//   once the window manager has framed the window: restored before, the stored
-//   place and size become the client area's.
-// - Restore reads all four keys first, then assigns once. A missing key, and a
-//   stored value that is not a number (text, Boolean, null, list, object), or
-//   one that is NaN, infinite or beyond Qt's widget limit (16777215), keeps the
-//   window's current value for that field.
-// - Positions outside every screen are applied as they are.
-// - Width and height are raised to the window's minimumSize(), and to its
-//   dynamic property "kypLayoutMinimumSize" (a QSize, client area) when set.
+// - The bounds are the outer frame (OuterFrame): the frame's top-left, and the
+//   inside's size plus the frame's share (title bar, borders).
+// - A missing key, and a stored value that is not a number (text, Boolean,
+//   null, list, object), or one that is NaN, infinite or beyond Qt's widget
+//   limit (16777215), keeps the window's current value for that field.
+// - Positions outside every screen are applied as they are. Width and height
+//   are capped to the available virtual desktop, as Windows caps a window's
+//   size, then raised to the window's minimumSizeHint() (its layout size) and,
+//   when the user may resize it, to its minimumSize().
 // - A window the user may not resize (minimumSize() == maximumSize(), as after
-//   setFixedSize()) still takes the restored size: it is given through
-//   setFixedSize(), so it stays fixed; then only "kypLayoutMinimumSize" bounds
-//   it from below.
+//   setFixedSize()) still takes the restored size through setFixedSize(), so
+//   it stays fixed.
+// - Before the window is shown its frame is not known: the bounds place the
+//   frame's top-left (on X11 the window manager puts the frame there) and the
+//   size is left as it is. Once FrameKnown(), applying the bounds again gives
+//   the size. On X11 the frame is known once the window manager has framed the
+//   window; without a window manager it never is, and the size stays.
 namespace Mnemosyne {
 
 QString WINPOS_GetName(const QWidget *window); // C++ class name without namespace
@@ -36,8 +38,14 @@ QString WINPOS_GetName(const QWidget *window); // C++ class name without namespa
 // manager still making the frame can have Qt report one smaller than the
 // inside (1 x 1 under openbox): that is no frame yet.
 QRect OuterFrame(const QRect &frame, const QRect &inside);
-QRect OuterFrame(const QWidget *window); // from its frameGeometry() and geometry()
+QRect OuterFrame(const QWidget *window);
+bool FrameKnown(const QWidget *window); // its outer frame is more than its inside
 void WINPOS_Save(QWidget *window);
-void WINPOS_Restore(QWidget *window);
+// The saved bounds, with the window's own for what is not saved; none when
+// nothing usable is saved (a first run: the window stays where the platform
+// places it).
+std::optional<QRect> WINPOS_Stored(const QWidget *window);
+void WINPOS_Apply(QWidget *window, const QRect &bounds);
+void WINPOS_Restore(QWidget *window); // WINPOS_Apply with WINPOS_Stored, if any
 
 } // namespace Mnemosyne

@@ -3,10 +3,10 @@
 # Extra packages may be named as arguments. Does nothing when everything is
 # already there.
 set -euo pipefail
-# xvfb, xauth, xdotool, x11-utils and openbox: the tests that drive the program
+# xvfb, xauth, xdotool, x11-utils, openbox and libx11-dev: the tests that drive the program
 # in a real X window, with and without a window manager.
 packages=(build-essential cmake qt6-base-dev qt6-svg-dev libgl-dev fonts-dejavu-core tzdata
-          xvfb xauth xdotool x11-utils openbox "$@")
+          xvfb xauth xdotool x11-utils openbox libx11-dev "$@")
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -168,11 +168,11 @@ private slots:
         FEN_Principale *first = FEN_Principale::Instance();
         QTRY_VERIFY(Mnemosyne::PrefsExist("FEN_Principale_POS_Left")); // saving from now on
         first->move(140, 120);
-        first->setFixedSize(836, 364);
+        first->setFixedSize(776, 344);
         QCoreApplication::processEvents();
         // The keys hold the outer frame.
         const QRect frame = first->frameGeometry();
-        QCOMPARE(first->size(), QSize(836, 364));
+        QCOMPARE(first->size(), QSize(776, 344));
         QCOMPARE(Mnemosyne::PrefsGet("FEN_Principale_POS_Left", {}).toInt(), frame.x());
         QCOMPARE(Mnemosyne::PrefsGet("FEN_Principale_POS_Top", {}).toInt(), frame.y());
         QCOMPARE(Mnemosyne::PrefsGet("FEN_Principale_TAILLE_L", {}).toInt(), frame.width());
@@ -186,28 +186,49 @@ private slots:
         FEN_Principale *second = FEN_Principale::Instance();
         QCoreApplication::processEvents();
         QCOMPARE(second->frameGeometry(), frame);
-        QCOMPARE(second->size(), QSize(836, 364));
+        QCOMPARE(second->size(), QSize(776, 344));
         QCOMPARE(second->minimumSize(), second->maximumSize()); // still not resizeable by the user
-        QCOMPARE(second->TREE_Peers()->geometry(), QRect(302, 31, 525, 294));
-        QCOMPARE(second->BTN_Quitter()->geometry(), QRect(747, 330, 80, 24));
+        QCOMPARE(second->TREE_Peers()->geometry(), QRect(302, 31, 465, 274));
+        QCOMPARE(second->BTN_Quitter()->geometry(), QRect(687, 310, 80, 24));
         QVERIFY(m_capture->messages.isEmpty());
     }
 
-    void savedSizeBelowTheLayoutIsRaisedToIt()
+    void savedSizeIsKeptWithinLayoutAndDesktop_data()
     {
+        QTest::addColumn<QSize>("saved");
+        QTest::addColumn<QSize>("expectedFrame");
+        const QSize desktop = QGuiApplication::primaryScreen()->availableVirtualSize();
+        // The offscreen frame adds 2 pixels on each side.
+        QTest::newRow("below the layout size") << QSize(200, 100) << QSize(740, 318);
+        QTest::newRow("beyond the desktop (hand-edited)") << QSize(40000, 40000) << desktop;
+    }
+
+    void savedSizeIsKeptWithinLayoutAndDesktop()
+    {
+        QFETCH(QSize, saved);
+        QFETCH(QSize, expectedFrame);
         FakeClient client;
         QDir().mkpath(QFileInfo(prefsFile()).path());
         QFile file(prefsFile());
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("\xEF\xBB\xBF{\"FEN_Principale_POS_Top\":30,\"FEN_Principale_POS_Left\":40,"
-                   "\"FEN_Principale_TAILLE_H\":100,\"FEN_Principale_TAILLE_L\":200}");
+        file.write("\xEF\xBB\xBF"
+                   + QStringLiteral("{\"FEN_Principale_POS_Top\":30,\"FEN_Principale_POS_Left\":40,"
+                                    "\"FEN_Principale_TAILLE_H\":%1,\"FEN_Principale_TAILLE_L\":%2}")
+                         .arg(saved.height())
+                         .arg(saved.width())
+                         .toUtf8());
         file.close();
         App::Instance()->Event_Opening();
         FEN_Principale *window = FEN_Principale::Instance();
-        QCoreApplication::processEvents();
-        QCOMPARE(window->size(), QSize(736, 314));
-        QCOMPARE(window->pos(), QPoint(40, 30));
-        QCOMPARE(window->TREE_Peers()->geometry(), QRect(302, 31, 425, 244));
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->frameGeometry(), QRect(QPoint(40, 30), expectedFrame));
+        QCOMPARE(window->minimumSize(), window->maximumSize()); // still not resizeable by the user
+        // The controls follow the window's edges.
+        QCOMPARE(window->BTN_Quitter()->geometry().bottomRight(), QPoint(window->width() - 10, window->height() - 11));
+        // What is saved back is what the window has.
+        App::Instance()->Event_Closing();
+        QCOMPARE(Mnemosyne::PrefsGet("FEN_Principale_TAILLE_L", {}).toInt(), expectedFrame.width());
+        QCOMPARE(Mnemosyne::PrefsGet("FEN_Principale_TAILLE_H", {}).toInt(), expectedFrame.height());
     }
 };
 

@@ -67,7 +67,7 @@ private slots:
         // The user cannot resize it; the program may give it back a saved size.
         QCOMPARE(w.minimumSize(), QSize(736, 314));
         QCOMPARE(w.maximumSize(), QSize(736, 314));
-        QCOMPARE(w.property("kypLayoutMinimumSize").toSize(), QSize(736, 314));
+        QCOMPARE(w.minimumSizeHint(), QSize(736, 314)); // the floor of a restored size
         const Qt::WindowFlags flags = w.windowFlags();
         QVERIFY(flags & Qt::WindowCloseButtonHint);
         QVERIFY(flags & Qt::WindowMinimizeButtonHint);

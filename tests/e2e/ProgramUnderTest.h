@@ -56,6 +56,18 @@ public:
         QVERIFY(m_process.waitForStarted(30000));
     }
 
+    // Its resident memory (Linux), or -1.
+    qint64 residentKiB() const
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        return -1;
+    }
+
     void signal(int number) { QCOMPARE(::kill(pid_t(m_process.processId()), number), 0); }
 
     // Waits for the program's end; a clean end is exit code 0.

@@ -8,6 +8,11 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <chrono>
+#include <thread>
+
 namespace {
 
 const QString MainTitle = QStringLiteral("KYPVPN - VPN sans Soucis !");
@@ -133,6 +138,87 @@ private:
     QProcess m_windowManager;
 };
 
+// Watches the display as a person would see it: every place and size the
+// inside of the window of that title takes, in root coordinates, from the
+// moment it is first viewable and for forMs after (one entry per change; none
+// when it never shows within waitMs).
+class ViewableWatch {
+public:
+    explicit ViewableWatch(const QString &display) : m_display(XOpenDisplay(display.toLocal8Bit().constData()))
+    {
+        // A window that goes between two requests is no failure.
+        XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+    }
+    ~ViewableWatch()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+
+    QList<QRect> rectangles(const QString &title, int forMs, int waitMs = 30000)
+    {
+        using Clock = std::chrono::steady_clock;
+        QList<QRect> seen;
+        if (!m_display)
+            return seen;
+        const QByteArray name = title.toUtf8();
+        const Clock::time_point start = Clock::now();
+        std::optional<Clock::time_point> firstViewable;
+        Window window = 0;
+        while (firstViewable ? Clock::now() - *firstViewable < std::chrono::milliseconds(forMs)
+                             : Clock::now() - start < std::chrono::milliseconds(waitMs)) {
+            if (!window)
+                window = named(DefaultRootWindow(m_display), name);
+            XWindowAttributes attributes;
+            if (window && XGetWindowAttributes(m_display, window, &attributes)
+                && attributes.map_state == IsViewable) {
+                int x = 0, y = 0;
+                Window child;
+                XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
+                const QRect now(x, y, attributes.width, attributes.height);
+                if (seen.isEmpty() || seen.last() != now)
+                    seen << now;
+                if (!firstViewable)
+                    firstViewable = Clock::now();
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        return seen;
+    }
+
+private:
+    Window named(Window under, const QByteArray &name)
+    {
+        char *own = nullptr;
+        if (XFetchName(m_display, under, &own) && own) {
+            const bool found = name == own;
+            XFree(own);
+            if (found)
+                return under;
+        }
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(m_display, under, &root, &parent, &children, &count))
+            return 0;
+        Window found = 0;
+        for (unsigned i = 0; i < count && !found; ++i)
+            found = named(children[i], name);
+        if (children)
+            XFree(children);
+        return found;
+    }
+
+    Display *m_display;
+};
+
+QString describe(const QList<QRect> &rectangles)
+{
+    QStringList parts;
+    for (const QRect &r : rectangles)
+        parts << QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    return parts.join(QStringLiteral("; "));
+}
+
 QRect savedBounds(const QJsonObject &prefs)
 {
     return QRect(prefs.value("FEN_Principale_POS_Left").toInt(), prefs.value("FEN_Principale_POS_Top").toInt(),
@@ -188,6 +274,8 @@ private slots:
 
     void boundsAreSavedInEverySession_data();
     void boundsAreSavedInEverySession();
+    void hugeSavedSizeStaysWithinTheDesktop_data();
+    void hugeSavedSizeStaysWithinTheDesktop();
     void quitNeverWaitsForTheClient_data();
     void quitNeverWaitsForTheClient();
     void quitsWhileAStartUpBoxIsOpen_data();
@@ -208,15 +296,16 @@ void TestEndToEndWindow::boundsAreSavedInEverySession()
     ProgramUnderTest program;
     onScreen(program);
 
-    // First run: the user moves the window, then the session ends.
+    // First run: the window opens once where the platform places it; the
+    // user moves it, then the session ends.
     program.start();
+    const QList<QRect> opened = ViewableWatch(m_x->display()).rectangles(MainTitle, 1500);
+    QVERIFY2(opened.size() == 1, qPrintable(describe(opened)));
     QString window = m_x->windowNamed(MainTitle);
     QVERIFY(!window.isEmpty());
-    QTest::qWait(500);
-    const QRect opened = m_x->geometry(window);
     m_x->xdotool({"windowmove", window, "300", "200"});
-    QTRY_VERIFY_WITH_TIMEOUT(m_x->geometry(window) != opened, 10000);
-    QTest::qWait(1500); // settled, and past the moment the frame counts as known
+    QTRY_VERIFY_WITH_TIMEOUT(m_x->geometry(window) != opened.first(), 10000);
+    QTest::qWait(500); // settled
     const QRect inside = m_x->geometry(window);
     QCOMPARE(inside.size(), QSize(736, 314));
     quit(program, "first run");
@@ -226,21 +315,50 @@ void TestEndToEndWindow::boundsAreSavedInEverySession()
     if (withWindowManager) {
         // The outer frame: the inside and the frame around it.
         QVERIFY2(saved.contains(inside) && saved != inside && saved.adjusted(-50, -80, 50, 50).contains(inside),
-                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(saved.left()).arg(saved.top()).arg(saved.width())
-                                .arg(saved.height())));
+                 qPrintable(describe({saved})));
     } else {
         QCOMPARE(saved, inside);
     }
 
-    // Second run: the window comes back where it was left, the same size,
-    // and the keys do not drift.
+    // Second run: from its first viewable moment on, the window is where it
+    // was left, the same size; and the keys do not drift.
     program.start();
-    window = m_x->windowNamed(MainTitle);
-    QVERIFY(!window.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(m_x->geometry(window), inside, 10000);
-    QTest::qWait(1500);
+    const QList<QRect> reopened = ViewableWatch(m_x->display()).rectangles(MainTitle, 1500);
+    QVERIFY2(reopened == QList<QRect>{inside}, qPrintable(describe(reopened) + " instead of " + describe({inside})));
     quit(program, "second run");
     QCOMPARE(savedBounds(program.readPrefs()), saved);
+}
+
+// A hand-edited or corrupt file asks for a window far larger than the screen:
+// it gets no larger than the desktop, stays light and quits at once.
+void TestEndToEndWindow::hugeSavedSizeStaysWithinTheDesktop_data()
+{
+    QTest::addColumn<bool>("withWindowManager");
+    QTest::newRow("no window manager") << false;
+    QTest::newRow("openbox") << true;
+}
+
+void TestEndToEndWindow::hugeSavedSizeStaysWithinTheDesktop()
+{
+    QFETCH(bool, withWindowManager);
+    QVERIFY(startX(withWindowManager));
+    ProgramUnderTest program;
+    onScreen(program);
+    program.writePrefs({{"FEN_Principale_POS_Left", 100}, {"FEN_Principale_POS_Top", 50},
+                        {"FEN_Principale_TAILLE_L", 40000}, {"FEN_Principale_TAILLE_H", 40000}});
+    program.start();
+    const QString window = m_x->windowNamed(MainTitle);
+    QVERIFY(!window.isEmpty());
+    QTest::qWait(1000);
+    const QSize desktop(1280, 800);
+    QVERIFY2(desktop.expandedTo(m_x->geometry(window).size()) == desktop, qPrintable(describe({m_x->geometry(window)})));
+    const qint64 residentKiB = program.residentKiB();
+    QVERIFY2(residentKiB > 0 && residentKiB < 300 * 1024, qPrintable(QString::number(residentKiB)));
+    qInfo("resident memory: %lld KiB", residentKiB);
+    quit(program, "huge saved size");
+    const QRect saved = savedBounds(program.readPrefs());
+    QVERIFY2(desktop.expandedTo(saved.size()) == desktop, qPrintable(describe({saved})));
+    QCOMPARE(saved.topLeft(), QPoint(100, 50)); // the place stays as saved
 }
 
 void TestEndToEndWindow::quitNeverWaitsForTheClient_data()

@@ -14,6 +14,9 @@ using namespace Mnemosyne;
 namespace kyp_test {
 class ProbeWindow : public QWidget {
     Q_OBJECT
+public:
+    QSize layoutSize; // answered as minimumSizeHint(); invalid: none
+    QSize minimumSizeHint() const override { return layoutSize; }
 };
 } // namespace kyp_test
 
@@ -34,6 +37,11 @@ bool ShowAt(QWidget &window, const QRect &client)
     window.move(client.topLeft());
     window.show();
     return QTest::qWaitForWindowExposed(&window);
+}
+
+QSize Desktop()
+{
+    return QGuiApplication::primaryScreen()->availableVirtualSize();
 }
 
 void StoreFrame(const QRect &frame)
@@ -61,6 +69,10 @@ private slots:
     void restorePartialKeys_data();
     void restorePartialKeys();
     void restoreOutsideEveryScreen();
+    void restoreBeforeTheWindowIsShown_data();
+    void restoreBeforeTheWindowIsShown();
+    void nothingStoredLeavesThePlacementToThePlatform_data();
+    void nothingStoredLeavesThePlacementToThePlatform();
     void unusableStoredValues_data();
     void unusableStoredValues();
     void minimumSizeRaisesTheSize();
@@ -160,6 +172,8 @@ void WindowGeometryTest::restorePartialKeys_data()
         << QRect(2, 1, 500, 300);
     QTest::newRow("fractions rounded") << QVariantMap{{kTop, 10.6}, {kLeft, -3.4}}
                                        << QRect(-3, 11, 404, 304);
+    QTest::newRow("size beyond the desktop (hand-edited)")
+        << QVariantMap{{kHeight, 40000.0}, {kWidth, 40000.0}} << QRect(QPoint(100, 80), Desktop());
 }
 
 void WindowGeometryTest::restorePartialKeys()
@@ -183,6 +197,61 @@ void WindowGeometryTest::restoreOutsideEveryScreen()
     StoreFrame(QRect(-30000, 45000, 300, 200));
     WINPOS_Restore(&window);
     QCOMPARE(window.frameGeometry(), QRect(-30000, 45000, 300, 200));
+}
+
+// Before the window is shown its frame is not known: the stored place is the
+// frame's, and the size waits until the frame is there.
+void WindowGeometryTest::restoreBeforeTheWindowIsShown_data()
+{
+    QTest::addColumn<QRect>("stored");
+    QTest::addColumn<QRect>("expectedFrame"); // once shown and applied again
+    // The offscreen frame adds 2 pixels on each side of a 400 x 300 inside.
+    QTest::newRow("the size the window has anyway") << QRect(50, 60, 404, 304) << QRect(50, 60, 404, 304);
+    QTest::newRow("larger") << QRect(50, 60, 504, 354) << QRect(50, 60, 504, 354);
+    QTest::newRow("beyond the desktop") << QRect(50, 60, 40000, 40000) << QRect(QPoint(50, 60), Desktop());
+}
+
+void WindowGeometryTest::restoreBeforeTheWindowIsShown()
+{
+    QFETCH(QRect, stored);
+    QFETCH(QRect, expectedFrame);
+    kyp_test::ProbeWindow window;
+    window.setFixedSize(400, 300);
+    StoreFrame(stored);
+    const std::optional<QRect> bounds = WINPOS_Stored(&window);
+    QCOMPARE(bounds, std::optional<QRect>(stored));
+    WINPOS_Apply(&window, *bounds);
+    QVERIFY(!FrameKnown(&window));
+    QCOMPARE(window.size(), QSize(400, 300));
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(FrameKnown(&window));
+    QCOMPARE(window.frameGeometry(), QRect(stored.topLeft(), QSize(404, 304)));
+    WINPOS_Apply(&window, *bounds);
+    QCOMPARE(window.frameGeometry(), expectedFrame);
+}
+
+void WindowGeometryTest::nothingStoredLeavesThePlacementToThePlatform_data()
+{
+    QTest::addColumn<QVariant>("value"); // in all four keys; invalid: none stored
+    QTest::newRow("no key") << QVariant();
+    QTest::newRow("no usable value") << QVariant("120");
+}
+
+void WindowGeometryTest::nothingStoredLeavesThePlacementToThePlatform()
+{
+    QFETCH(QVariant, value);
+    if (value.isValid()) {
+        for (const QString &key : {kTop, kLeft, kHeight, kWidth})
+            PrefsSet(key, value);
+    }
+    kyp_test::ProbeWindow window;
+    window.resize(400, 300);
+    QCOMPARE(WINPOS_Stored(&window), std::nullopt);
+    WINPOS_Restore(&window);
+    QVERIFY(!window.testAttribute(Qt::WA_Moved)); // the platform places it at its show
+    QCOMPARE(window.size(), QSize(400, 300));
 }
 
 void WindowGeometryTest::unusableStoredValues_data()
@@ -234,28 +303,28 @@ void WindowGeometryTest::minimumSizeRaisesTheSize()
 
 void WindowGeometryTest::fixedSizeWindowTakesTheRestoredSize_data()
 {
-    QTest::addColumn<QSize>("layoutMinimum"); // invalid: property not set
+    QTest::addColumn<QSize>("layoutSize"); // its minimumSizeHint(); invalid: none
     QTest::addColumn<QSize>("storedFrame");
     QTest::addColumn<QSize>("expectedClient");
 
-    QTest::newRow("larger") << QSize() << QSize(904, 504) << QSize(900, 500);
+    // The offscreen frame adds 2 pixels on each side.
+    QTest::newRow("larger") << QSize() << QSize(704, 504) << QSize(700, 500);
     QTest::newRow("smaller") << QSize() << QSize(204, 104) << QSize(200, 100);
-    QTest::newRow("larger than the layout minimum")
-        << QSize(736, 314) << QSize(904, 504) << QSize(900, 500);
-    QTest::newRow("below the layout minimum")
-        << QSize(736, 314) << QSize(504, 204) << QSize(736, 314);
+    QTest::newRow("larger than the layout size") << QSize(500, 300) << QSize(704, 504) << QSize(700, 500);
+    QTest::newRow("below the layout size") << QSize(500, 300) << QSize(404, 204) << QSize(500, 300);
+    QTest::newRow("beyond the desktop (hand-edited)")
+        << QSize(500, 300) << QSize(40000, 40000) << Desktop() - QSize(4, 4);
 }
 
 void WindowGeometryTest::fixedSizeWindowTakesTheRestoredSize()
 {
-    QFETCH(QSize, layoutMinimum);
+    QFETCH(QSize, layoutSize);
     QFETCH(QSize, storedFrame);
     QFETCH(QSize, expectedClient);
     kyp_test::ProbeWindow window;
-    if (layoutMinimum.isValid())
-        window.setProperty("kypLayoutMinimumSize", layoutMinimum);
-    window.setFixedSize(800, 400);
-    QVERIFY(ShowAt(window, QRect(100, 80, 800, 400)));
+    window.layoutSize = layoutSize;
+    window.setFixedSize(600, 400);
+    QVERIFY(ShowAt(window, QRect(100, 80, 600, 400)));
     StoreFrame(QRect(QPoint(40, 50), storedFrame));
 
     WINPOS_Restore(&window);
