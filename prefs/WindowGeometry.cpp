@@ -52,19 +52,6 @@ std::optional<int> StoredField(const QString &keyTemplate, const QString &name)
     return static_cast<int>(std::lround(value));
 }
 
-// The size the window's inside takes for outer bounds of `outer`, its frame
-// adding `frameShare`.
-QSize InsideSize(const QWidget *window, QSize outer, QSize frameShare)
-{
-    if (const QScreen *screen = window->screen())
-        outer = outer.boundedTo(screen->availableVirtualSize());
-    const bool fixedSize = window->minimumSize() == window->maximumSize();
-    QSize floor = window->minimumSizeHint().expandedTo(QSize(0, 0));
-    if (!fixedSize)
-        floor = floor.expandedTo(window->minimumSize());
-    return (outer - frameShare).expandedTo(floor);
-}
-
 } // namespace
 
 QString WINPOS_GetName(const QWidget *window)
@@ -133,8 +120,13 @@ void WINPOS_Apply(QWidget *window, const QRect &bounds)
     const QPoint insideOffset = inside.topLeft() - frame.topLeft();
 
     if (frame != inside) { // else the frame's share of the size is not known yet
-        const QSize size = InsideSize(window, bounds.size(), frame.size() - inside.size());
-        if (window->minimumSize() == window->maximumSize())
+        QSize outer = bounds.size();
+        if (const QScreen *screen = window->screen())
+            outer = outer.boundedTo(screen->availableVirtualSize());
+        const bool fixedSize = window->minimumSize() == window->maximumSize();
+        const QSize floor = window->minimumSizeHint().expandedTo(fixedSize ? QSize(0, 0) : window->minimumSize());
+        const QSize size = (outer - (frame.size() - inside.size())).expandedTo(floor);
+        if (fixedSize)
             window->setFixedSize(size);
         else
             window->resize(size);
