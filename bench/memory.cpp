@@ -2,14 +2,19 @@
 //
 // 1. Refreshes of the main window against a 500-peer status document, many
 //    times over, with the resident memory (VmRSS) read after a warm-up and at
-//    the end: the growth between them must stay under 1 MB.
+//    the end: the growth between them must stay under 1 MB, or memory grows
+//    in the steady state. The warm-up (a tenth of the refreshes, at most 1000,
+//    unless --warmup N) comes first and is not counted: over the first few
+//    hundred refreshes with the client, the query thread's allocator grows to
+//    its working size (1.4 to 3 MB) and stays there.
 //    Default: the status query's work without starting the client: the
 //    document's bytes go through NetBirdModule::NBStatusFromOutput (read and
 //    publish, what NBStatus does with the client's output), then the caption
 //    and tree are rebuilt as FEN_Principale::PopulateTreePeer rebuilds them.
 //    --with-client: the real PopulateTreePeer, the fake client started for
-//    every refresh (about 23 ms each here, most of it the process start,
-//    against about 1.2 ms without it: 10 000 of them take four minutes).
+//    every refresh (about 23 to 35 ms each here, most of it the process
+//    start, against about 1.2 ms without it: 11 000 of them, warm-up
+//    included, take four to six minutes).
 // 2. Resident memory of the program after start-up with the fake client
 //    answering the 500-peer document, beside an empty QWidget window's (same
 //    toolkit, same offscreen platform), both as separate processes.
@@ -30,6 +35,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <csignal>
@@ -199,7 +205,7 @@ int main(int argc, char **argv)
     if (argc > 1 && std::strcmp(argv[1], "--empty-window") == 0)
         return emptyWindow(argc, argv);
 
-    int refreshes = 10000, warmup = 300;
+    int refreshes = 10000, warmup = -1; // -1: a tenth of the refreshes, at most 1000
     bool withClient = false, startup = true;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
@@ -216,6 +222,9 @@ int main(int argc, char **argv)
             return arg == "--help" ? 0 : 1;
         }
     }
+
+    if (warmup < 0)
+        warmup = std::min(1000, refreshes / 10);
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
