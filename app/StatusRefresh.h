@@ -35,12 +35,10 @@ private:
     void start();
 
     Query m_query = [](std::stop_token stop) { return NetBirdModule::NBStatus(std::move(stop)); };
-    // Destroyed with the other members, before the QObject part: its
-    // destruction asks the query in flight to stop (its client is killed: it
-    // only reads) and joins the thread, which returns within milliseconds,
-    // while this object can still take an answer the run may have posted (Qt
-    // drops it with the object). The run holds its own copy of the query, so
-    // the order of the members does not matter.
+    // Its destruction, with this object, asks the query in flight to stop (its
+    // client is killed: it only reads) and joins the thread, which returns
+    // within milliseconds; an answer already posted is dropped with the
+    // object. The run holds its own copy of the query.
     std::jthread m_thread;
     bool m_running = false;
     bool m_again = false;
