@@ -333,9 +333,7 @@ void TestEndToEndWindow::boundsAreSavedInEverySession()
 // it gets no larger than the desktop, stays light and quits at once.
 void TestEndToEndWindow::hugeSavedSizeStaysWithinTheDesktop_data()
 {
-    QTest::addColumn<bool>("withWindowManager");
-    QTest::newRow("no window manager") << false;
-    QTest::newRow("openbox") << true;
+    boundsAreSavedInEverySession_data(); // without and with a window manager
 }
 
 void TestEndToEndWindow::hugeSavedSizeStaysWithinTheDesktop()
