@@ -25,11 +25,11 @@ class QWidget;
 // - A window the user may not resize (minimumSize() == maximumSize(), as after
 //   setFixedSize()) still takes the restored size through setFixedSize(), so
 //   it stays fixed.
-// - Before the window is shown its frame is not known: the bounds place the
-//   frame's top-left (on X11 the window manager puts the frame there) and the
-//   size is left as it is. Once FrameKnown(), applying the bounds again gives
-//   the size. On X11 the frame is known once the window manager has framed the
-//   window; without a window manager it never is, and the size stays.
+// - While the frame is not known (before the window is shown; on X11 until the
+//   window manager has framed it, and for good without one) the bounds place
+//   the frame's top-left (applied before the show, the window system puts the
+//   frame there) and the size is left as it is. Once FrameKnown(), applying
+//   the bounds again gives the size.
 namespace Mnemosyne {
 
 QString WINPOS_GetName(const QWidget *window); // C++ class name without namespace
