@@ -309,16 +309,16 @@ void FEN_Principale::resizeEvent(QResizeEvent *event)
         RunGuarded([this] { Event_Resized(); });
 }
 
-// The opening placed the frame, but could not tell the frame's share of the
-// saved size before the window system framed the window: the saved bounds are
-// applied again once it has. Nothing moves when the saved size is the one the
-// window has anyway.
+// The opening placed the frame before the show, but could not tell the
+// frame's share of the saved size before the window system framed the window:
+// the saved size is applied once it has, and the place is left alone. Nothing
+// changes when the saved size is the one the window has anyway.
 void FEN_Principale::ApplyBoundsOnceFrameKnown()
 {
     if (!m_boundsAwaitingFrame || !Mnemosyne::FrameKnown(this))
         return;
     const QRect bounds = *std::exchange(m_boundsAwaitingFrame, std::nullopt);
-    RunGuarded([&] { Mnemosyne::WINPOS_Apply(this, bounds); });
+    RunGuarded([&] { Mnemosyne::WINPOS_ApplySize(this, bounds); });
 }
 
 void FEN_Principale::Event_Opening()

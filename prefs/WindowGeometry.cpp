@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QWindow>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace Mnemosyne {
@@ -50,6 +51,13 @@ std::optional<int> StoredField(const QString &keyTemplate, const QString &name)
     if (!std::isfinite(value) || std::abs(value) > QWIDGETSIZE_MAX)
         return std::nullopt;
     return static_cast<int>(std::lround(value));
+}
+
+// The bounds with their size no larger than the available virtual desktop.
+QRect CappedToDesktop(const QWidget *window, const QRect &bounds)
+{
+    const QScreen *screen = window->screen();
+    return screen ? QRect(bounds.topLeft(), bounds.size().boundedTo(screen->availableVirtualSize())) : bounds;
 }
 
 } // namespace
@@ -111,33 +119,70 @@ std::optional<QRect> WINPOS_Stored(const QWidget *window)
                  height.value_or(frame.height()));
 }
 
-void WINPOS_Apply(QWidget *window, const QRect &bounds)
+QRect OntoAScreen(const QRect &frame, const QList<QRect> &areas)
+{
+    // A hand-edited size of zero or less still has a place.
+    const QRect shown(frame.topLeft(), frame.size().expandedTo(QSize(1, 1)));
+    std::optional<QRect> nearest;
+    qint64 nearestDistance = 0; // squared, in pixels
+    for (const QRect &area : areas) {
+        if (area.intersects(shown))
+            return frame;
+        const qint64 dx = std::max({0, area.left() - shown.right(), shown.left() - area.right()});
+        const qint64 dy = std::max({0, area.top() - shown.bottom(), shown.top() - area.bottom()});
+        if (!area.isEmpty() && (!nearest || dx * dx + dy * dy < nearestDistance)) {
+            nearest = area;
+            nearestDistance = dx * dx + dy * dy;
+        }
+    }
+    if (!nearest)
+        return frame;
+    const auto onto = [](int start, int length, int areaStart, int areaLength) {
+        return length <= areaLength ? std::clamp(start, areaStart, areaStart + areaLength - length) : areaStart;
+    };
+    return QRect(QPoint(onto(frame.x(), frame.width(), nearest->x(), nearest->width()),
+                        onto(frame.y(), frame.height(), nearest->y(), nearest->height())),
+                 frame.size());
+}
+
+void WINPOS_ApplySize(QWidget *window, const QRect &bounds)
 {
     if (!window)
         return;
     const QRect inside = window->geometry();
     const QRect frame = OuterFrame(window);
-    const QPoint insideOffset = inside.topLeft() - frame.topLeft();
+    if (frame == inside) // the frame's share of the size is not known yet
+        return;
+    const bool fixedSize = window->minimumSize() == window->maximumSize();
+    const QSize floor = window->minimumSizeHint().expandedTo(fixedSize ? QSize(0, 0) : window->minimumSize());
+    const QSize size = (CappedToDesktop(window, bounds).size() - (frame.size() - inside.size())).expandedTo(floor);
+    if (fixedSize)
+        window->setFixedSize(size);
+    else
+        window->resize(size);
+}
 
-    if (frame != inside) { // else the frame's share of the size is not known yet
-        QSize outer = bounds.size();
-        if (const QScreen *screen = window->screen())
-            outer = outer.boundedTo(screen->availableVirtualSize());
-        const bool fixedSize = window->minimumSize() == window->maximumSize();
-        const QSize floor = window->minimumSizeHint().expandedTo(fixedSize ? QSize(0, 0) : window->minimumSize());
-        const QSize size = (outer - (frame.size() - inside.size())).expandedTo(floor);
-        if (fixedSize)
-            window->setFixedSize(size);
-        else
-            window->resize(size);
+void WINPOS_Apply(QWidget *window, const QRect &bounds)
+{
+    if (!window)
+        return;
+    const QRect capped = CappedToDesktop(window, bounds);
+    QList<QRect> areas;
+    if (const QScreen *screen = window->screen()) {
+        for (const QScreen *sibling : screen->virtualSiblings())
+            areas << sibling->availableGeometry();
     }
+    const QPoint place = OntoAScreen(capped, areas).topLeft();
+    const QPoint insideOffset = window->geometry().topLeft() - OuterFrame(window).topLeft();
+
+    WINPOS_ApplySize(window, capped);
     // Before the window system has the window, move() places its frame. After,
     // move() would go by the widget's stale frame (see OuterFrame): the inside
     // is placed.
     if (window->testAttribute(Qt::WA_WState_Created))
-        window->setGeometry(QRect(bounds.topLeft() + insideOffset, window->size()));
+        window->setGeometry(QRect(place + insideOffset, window->size()));
     else
-        window->move(bounds.topLeft());
+        window->move(place);
 }
 
 void WINPOS_Restore(QWidget *window)

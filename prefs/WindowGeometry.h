@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <optional>
@@ -18,18 +19,20 @@ class QWidget;
 // - A missing key, and a stored value that is not a number (text, Boolean,
 //   null, list, object), or one that is NaN, infinite or beyond Qt's widget
 //   limit (16777215), keeps the window's current value for that field.
-// - Positions outside every screen are applied as they are. Width and height
-//   are capped to the available virtual desktop, as Windows caps a window's
-//   size, then raised to the window's minimumSizeHint() (its layout size) and,
-//   when the user may resize it, to its minimumSize().
+// - Width and height are capped to the available virtual desktop, as Windows
+//   caps a window's size, then raised to the window's minimumSizeHint() (its
+//   layout size) and, when the user may resize it, to its minimumSize().
+// - A frame (its size capped) that no screen's available area shows, as when
+//   it was saved on a screen since unplugged, is brought onto the nearest
+//   screen (OntoAScreen); one partly on a screen is placed as saved.
 // - A window the user may not resize (minimumSize() == maximumSize(), as after
 //   setFixedSize()) still takes the restored size through setFixedSize(), so
 //   it stays fixed.
 // - While the frame is not known (before the window is shown; on X11 until the
 //   window manager has framed it, and for good without one) the bounds place
 //   the frame's top-left (applied before the show, the window system puts the
-//   frame there) and the size is left as it is. Once FrameKnown(), applying
-//   the bounds again gives the size.
+//   frame there) and the size is left as it is. Once FrameKnown(),
+//   WINPOS_ApplySize gives the size.
 namespace Mnemosyne {
 
 QString WINPOS_GetName(const QWidget *window); // C++ class name without namespace
@@ -45,7 +48,13 @@ void WINPOS_Save(QWidget *window);
 // nothing usable is saved (a first run: the window stays where the platform
 // places it).
 std::optional<QRect> WINPOS_Stored(const QWidget *window);
-void WINPOS_Apply(QWidget *window, const QRect &bounds);
+// `frame` unchanged when it shares a pixel with one of `areas`; else moved,
+// size kept, by the least distance onto the nearest area: on each axis whole
+// within it when it fits, else at its left or top edge. What Windows does
+// with a placement wholly off the screen.
+QRect OntoAScreen(const QRect &frame, const QList<QRect> &areas);
+void WINPOS_Apply(QWidget *window, const QRect &bounds); // size (once the frame is known), then place
+void WINPOS_ApplySize(QWidget *window, const QRect &bounds); // the size alone, once the frame is known
 void WINPOS_Restore(QWidget *window); // WINPOS_Apply with WINPOS_Stored, if any
 
 } // namespace Mnemosyne

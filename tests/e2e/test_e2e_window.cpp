@@ -253,6 +253,14 @@ class TestEndToEndWindow : public QObject {
         program.setEnvironment("DISPLAY", m_x->display());
     }
 
+    // Starts the program: every place and size its window takes in its first
+    // 1.5 s on view.
+    QList<QRect> startAndWatch(ProgramUnderTest &program)
+    {
+        program.start();
+        return ViewableWatch(m_x->display()).rectangles(MainTitle, 1500);
+    }
+
     // Asks the program to quit and waits for its end; says how long it took.
     void quit(ProgramUnderTest &program, const QString &how)
     {
@@ -274,6 +282,8 @@ private slots:
 
     void boundsAreSavedInEverySession_data();
     void boundsAreSavedInEverySession();
+    void savedOffTheScreenOpensOnIt_data();
+    void savedOffTheScreenOpensOnIt();
     void hugeSavedSizeStaysWithinTheDesktop_data();
     void hugeSavedSizeStaysWithinTheDesktop();
     void quitNeverWaitsForTheClient_data();
@@ -298,8 +308,7 @@ void TestEndToEndWindow::boundsAreSavedInEverySession()
 
     // First run: the window opens once where the platform places it; the
     // user moves it, then the session ends.
-    program.start();
-    const QList<QRect> opened = ViewableWatch(m_x->display()).rectangles(MainTitle, 1500);
+    const QList<QRect> opened = startAndWatch(program);
     QVERIFY2(opened.size() == 1, qPrintable(describe(opened)));
     QString window = m_x->windowNamed(MainTitle);
     QVERIFY(!window.isEmpty());
@@ -322,11 +331,61 @@ void TestEndToEndWindow::boundsAreSavedInEverySession()
 
     // Second run: from its first viewable moment on, the window is where it
     // was left, the same size; and the keys do not drift.
-    program.start();
-    const QList<QRect> reopened = ViewableWatch(m_x->display()).rectangles(MainTitle, 1500);
+    const QList<QRect> reopened = startAndWatch(program);
     QVERIFY2(reopened == QList<QRect>{inside}, qPrintable(describe(reopened) + " instead of " + describe({inside})));
     quit(program, "second run");
     QCOMPARE(savedBounds(program.readPrefs()), saved);
+}
+
+// A window last on a second monitor, since unplugged: it opens wholly on the
+// one screen left, at once, and that place is saved. One partly on the screen
+// opens where it was saved.
+void TestEndToEndWindow::savedOffTheScreenOpensOnIt_data()
+{
+    QTest::addColumn<bool>("withWindowManager");
+    QTest::addColumn<QPoint>("savedPlace"); // of the outer frame
+    QTest::addColumn<QPoint>("expectedPlace"); // x < 0: against the right edge
+    for (const bool withWindowManager : {false, true}) {
+        const char *wm = withWindowManager ? "openbox" : "no window manager";
+        QTest::addRow("%s, beyond the right edge", wm) << withWindowManager << QPoint(1500, 100) << QPoint(-1, 100);
+        QTest::addRow("%s, far off, up and right", wm) << withWindowManager << QPoint(3000, -2000) << QPoint(-1, 0);
+        QTest::addRow("%s, partly on the screen", wm) << withWindowManager << QPoint(1000, 100) << QPoint(1000, 100);
+    }
+}
+
+void TestEndToEndWindow::savedOffTheScreenOpensOnIt()
+{
+    QFETCH(bool, withWindowManager);
+    QFETCH(QPoint, savedPlace);
+    QFETCH(QPoint, expectedPlace);
+    QVERIFY(startX(withWindowManager));
+    ProgramUnderTest program;
+    onScreen(program);
+
+    // A first run tells the frame around the inside.
+    const QList<QRect> opened = startAndWatch(program);
+    QVERIFY2(opened.size() == 1, qPrintable(describe(opened)));
+    quit(program, "first run");
+    QJsonObject prefs = program.readPrefs();
+    QVERIFY2(hasBounds(prefs), QJsonDocument(prefs).toJson());
+    const QRect firstFrame = savedBounds(prefs);
+    QCOMPARE(firstFrame != opened.first(), withWindowManager); // framed by the window manager
+    const QPoint insideOffset = opened.first().topLeft() - firstFrame.topLeft();
+
+    prefs["FEN_Principale_POS_Left"] = savedPlace.x();
+    prefs["FEN_Principale_POS_Top"] = savedPlace.y();
+    program.writePrefs(prefs);
+    const QPoint place(expectedPlace.x() < 0 ? 1280 - firstFrame.width() : expectedPlace.x(), expectedPlace.y());
+    const QRect expectedInside(place + insideOffset, opened.first().size());
+
+    const QList<QRect> reopened = startAndWatch(program);
+    qInfo("saved at %d,%d: first shows at %s", savedPlace.x(), savedPlace.y(), qPrintable(describe(reopened)));
+    QVERIFY2(reopened == QList<QRect>{expectedInside},
+             qPrintable(describe(reopened) + " instead of " + describe({expectedInside})));
+    quit(program, "second run");
+    const QRect savedBack = savedBounds(program.readPrefs());
+    qInfo("saved back: %s", qPrintable(describe({savedBack})));
+    QCOMPARE(savedBack, QRect(place, firstFrame.size()));
 }
 
 // A hand-edited or corrupt file asks for a window far larger than the screen:

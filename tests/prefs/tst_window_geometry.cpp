@@ -1,9 +1,12 @@
-// Saving and restoring a real (offscreen) window's outer frame.
+// Saving and restoring a real (offscreen) window's outer frame, on a desktop of
+// two screens: a laptop's and a larger monitor to its right.
 #include "Mnemosyne.h"
 #include "StoreSandbox.h"
 #include "WindowGeometry.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QScreen>
 #include <QWidget>
 #include <QtTest>
 #include <cmath>
@@ -68,7 +71,8 @@ private slots:
     void saveThenRestoreThroughTheFile();
     void restorePartialKeys_data();
     void restorePartialKeys();
-    void restoreOutsideEveryScreen();
+    void restoreOffEveryScreen_data();
+    void restoreOffEveryScreen();
     void restoreBeforeTheWindowIsShown_data();
     void restoreBeforeTheWindowIsShown();
     void nothingStoredLeavesThePlacementToThePlatform_data();
@@ -190,13 +194,58 @@ void WindowGeometryTest::restorePartialKeys()
     QCOMPARE(window.frameGeometry(), expectedFrame);
 }
 
-void WindowGeometryTest::restoreOutsideEveryScreen()
+// A frame no screen shows (its screen was unplugged, or a hand-edited file)
+// comes back onto the nearest screen, whole where it fits; one that a screen
+// shows even in part stays where it was saved.
+void WindowGeometryTest::restoreOffEveryScreen_data()
 {
-    kyp_test::ProbeWindow window;
-    QVERIFY(ShowAt(window, QRect(100, 80, 400, 300)));
-    StoreFrame(QRect(-30000, 45000, 300, 200));
-    WINPOS_Restore(&window);
-    QCOMPARE(window.frameGeometry(), QRect(-30000, 45000, 300, 200));
+    QTest::addColumn<QRect>("stored");
+    QTest::addColumn<QRect>("expectedFrame");
+    const QSize size(404, 304);
+    const auto at = [&](int x, int y) { return QRect(QPoint(x, y), size); };
+    // The laptop is 0,0 1280x800; the monitor 1280,0 1920x1080.
+    QTest::newRow("beyond the right edge") << at(3500, 100) << at(3200 - 404, 100);
+    QTest::newRow("beyond the bottom edge") << at(100, 1200) << at(100, 800 - 304);
+    QTest::newRow("beyond the left edge") << at(-900, 100) << at(0, 100);
+    QTest::newRow("beyond the top edge") << at(2000, -500) << at(2000, 0);
+    QTest::newRow("far off, up and right") << at(30000, -45000) << at(3200 - 404, 0);
+    QTest::newRow("far off, down and left") << at(-30000, 45000) << at(0, 800 - 304);
+    QTest::newRow("below the laptop, beside the monitor: the nearer")
+        << QRect(1000, 850, 200, 100) << QRect(1000, 700, 200, 100);
+    QTest::newRow("beside the left edge, no pixel shared") << at(-404, 100) << at(0, 100);
+    QTest::newRow("partly on the laptop") << at(1000, 100) << at(1000, 100);
+    QTest::newRow("partly on, one corner pixel") << at(-403, -303) << at(-403, -303);
+    QTest::newRow("partly on the monitor, below the laptop") << at(1000, 900) << at(1000, 900);
+    QTest::newRow("larger than the nearest screen: at its top-left")
+        << QRect(2000, -2000, 2000, 900) << QRect(1280, 0, 2000, 900);
+    QTest::newRow("beyond the desktop in size and place")
+        << QRect(50000, 50000, 40000, 40000) << QRect(1280, 0, 3200, 1080);
+}
+
+void WindowGeometryTest::restoreOffEveryScreen()
+{
+    QFETCH(QRect, stored);
+    QFETCH(QRect, expectedFrame);
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (screens.size() != 2 || screens[1]->availableGeometry() != QRect(1280, 0, 1920, 1080))
+        QSKIP("needs the two offscreen screens this test gives itself");
+    StoreFrame(stored);
+
+    // At the opening: placed before the show, sized once the frame is known.
+    kyp_test::ProbeWindow opening;
+    opening.resize(400, 300);
+    WINPOS_Restore(&opening);
+    opening.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&opening));
+    QCOMPARE(opening.frameGeometry().topLeft(), expectedFrame.topLeft());
+    WINPOS_ApplySize(&opening, *WINPOS_Stored(&opening));
+    QCOMPARE(opening.frameGeometry(), expectedFrame);
+
+    // On a window already shown.
+    kyp_test::ProbeWindow shown;
+    QVERIFY(ShowAt(shown, QRect(100, 80, 400, 300)));
+    WINPOS_Restore(&shown);
+    QCOMPARE(shown.frameGeometry(), expectedFrame);
 }
 
 // Before the window is shown its frame is not known: the stored place is the
@@ -228,7 +277,7 @@ void WindowGeometryTest::restoreBeforeTheWindowIsShown()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(FrameKnown(&window));
     QCOMPARE(window.frameGeometry(), QRect(stored.topLeft(), QSize(404, 304)));
-    WINPOS_Apply(&window, *bounds);
+    WINPOS_ApplySize(&window, *bounds);
     QCOMPARE(window.frameGeometry(), expectedFrame);
 }
 
@@ -349,5 +398,12 @@ void WindowGeometryTest::beforeInitNothingIsSavedOrRestored()
     QCOMPARE(window.frameGeometry(), frame);
 }
 
-QTEST_MAIN(WindowGeometryTest)
+int main(int argc, char **argv)
+{
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" KYP_SCREENS_FILE);
+    QApplication app(argc, argv);
+    WindowGeometryTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_window_geometry.moc"
