@@ -60,6 +60,17 @@ QRect CappedToDesktop(const QWidget *window, const QRect &bounds)
     return screen ? QRect(bounds.topLeft(), bounds.size().boundedTo(screen->availableVirtualSize())) : bounds;
 }
 
+// The available area of each screen of the window's desktop.
+QList<QRect> AvailableAreas(const QWidget *window)
+{
+    QList<QRect> areas;
+    if (const QScreen *screen = window->screen()) {
+        for (const QScreen *sibling : screen->virtualSiblings())
+            areas << sibling->availableGeometry();
+    }
+    return areas;
+}
+
 } // namespace
 
 QString WINPOS_GetName(const QWidget *window)
@@ -130,9 +141,10 @@ QRect OntoAScreen(const QRect &frame, const QList<QRect> &areas)
             return frame;
         const qint64 dx = std::max({0, area.left() - shown.right(), shown.left() - area.right()});
         const qint64 dy = std::max({0, area.top() - shown.bottom(), shown.top() - area.bottom()});
-        if (!area.isEmpty() && (!nearest || dx * dx + dy * dy < nearestDistance)) {
+        const qint64 distance = dx * dx + dy * dy;
+        if (!area.isEmpty() && (!nearest || distance < nearestDistance)) {
             nearest = area;
-            nearestDistance = dx * dx + dy * dy;
+            nearestDistance = distance;
         }
     }
     if (!nearest)
@@ -166,16 +178,10 @@ void WINPOS_Apply(QWidget *window, const QRect &bounds)
 {
     if (!window)
         return;
-    const QRect capped = CappedToDesktop(window, bounds);
-    QList<QRect> areas;
-    if (const QScreen *screen = window->screen()) {
-        for (const QScreen *sibling : screen->virtualSiblings())
-            areas << sibling->availableGeometry();
-    }
-    const QPoint place = OntoAScreen(capped, areas).topLeft();
+    const QPoint place = OntoAScreen(CappedToDesktop(window, bounds), AvailableAreas(window)).topLeft();
     const QPoint insideOffset = window->geometry().topLeft() - OuterFrame(window).topLeft();
 
-    WINPOS_ApplySize(window, capped);
+    WINPOS_ApplySize(window, bounds);
     // Before the window system has the window, move() places its frame. After,
     // move() would go by the widget's stale frame (see OuterFrame): the inside
     // is placed.
